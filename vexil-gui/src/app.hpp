@@ -1,0 +1,65 @@
+// App: the configurator's whole run-time state, connection management and
+// the per-frame entry the window shell calls.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <vexil/hid.hpp>
+
+#include "device_state.hpp"
+
+namespace vexil::gui {
+
+using Clock = std::chrono::steady_clock;
+
+// Shortest time between two automatic attempts, and longest wait between
+// two frames.
+inline constexpr std::chrono::seconds RECONNECT_INTERVAL{2};
+
+enum class Tab : std::uint8_t { Overview, Performance, Lighting, Power };
+
+class App {
+public:
+    // Switches ImGui (which must have a current context) to the dark theme,
+    // creates the HID context (a failure is dropped silently) and makes the
+    // first connection attempt.
+    App(std::optional<DeviceSelector> selector, Clock::time_point now);
+
+    // One connection attempt; restarts the reconnect wait.
+    void connect(Clock::time_point now);
+
+    // Handles the outcome of a page's write command; true on success.
+    bool handle_result(std::string_view label, const Result<void>& result);
+
+    // The per-frame entry: reconnect check, then the whole window. Returns
+    // the longest the shell may wait before the next frame.
+    [[nodiscard]] Clock::duration update(Clock::time_point now);
+
+    // State shared with the frame and the pages, which read and edit it.
+    std::optional<HidContext> hid;
+    std::optional<DeviceSelector> selector;
+    std::optional<Device> current_device;
+    DeviceState device_state;
+    std::optional<std::string> error;
+    Clock::time_point last_attempt;
+    Tab tab = Tab::Overview;
+
+    std::uint16_t dpi_edit = 800;
+    std::vector<DpiPair> stage_edits;
+    std::uint8_t active_stage_edit = 1;
+    std::uint16_t polling_edit = 1000;
+    std::uint8_t brightness_edit = 255;
+    EffectKind effect_edit = EffectKind::Spectrum;
+    Rgb color_edit{255, 0, 0};
+    Rgb color2_edit{0, 255, 0};
+    std::uint8_t speed_edit = 2;
+    std::uint8_t threshold_edit = 15;
+    std::uint16_t idle_edit = 600;
+};
+
+}  // namespace vexil::gui

@@ -1,0 +1,16 @@
+// The window's parts: the frame around the pages, and one function per page.
+#pragma once
+
+#include "app.hpp"
+
+namespace vexil::gui {
+
+// Top bar, status line and central area (no-device screen or the page).
+void draw_frame(App& app, Clock::time_point now);
+
+void show_overview_page(App& app);
+void show_performance_page(App& app);
+void show_lighting_page(App& app);
+void show_power_page(App& app);
+
+}  // namespace vexil::gui

@@ -1,0 +1,398 @@
+// vexil-hid: the protocol library for Razer mice.
+//
+// One header for the whole library. Every fallible operation returns
+// std::expected<T, DeviceError>; nothing throws across this boundary and the
+// library never prints its own errors. The hardware is reached only through
+// hidapi's C API, so a simulated hidapi can stand in for it.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct hid_device_;
+
+namespace vexil {
+
+// ---------------------------------------------------------------------------
+// Errors
+
+// The kinds of DeviceError, in their fixed order.
+enum class ErrorKind : std::uint8_t {
+    Hid,
+    PermissionDenied,
+    Disconnected,
+    NotFound,
+    UnsupportedDevice,
+    ShortRead,
+    ResponseMismatch,
+    CommandFailed,
+    CommandTimeout,
+    NotSupported,
+    UnknownStatus,
+    InvalidArgument,
+};
+inline constexpr std::size_t ERROR_KIND_COUNT = 12;
+
+// The fixed reasons an InvalidArgument error carries.
+namespace reason {
+inline constexpr std::string_view EXPECTED_VID_PID = "expected VID:PID";
+inline constexpr std::string_view EXPECTED_HEX_VID_PID = "expected hex VID:PID";
+inline constexpr std::string_view DPI_OUT_OF_RANGE = "DPI out of range for this device";
+inline constexpr std::string_view STAGE_COUNT_OUT_OF_RANGE = "stage count out of range";
+inline constexpr std::string_view ACTIVE_STAGE_OUT_OF_RANGE = "active stage out of range";
+inline constexpr std::string_view STAGE_DPI_OUT_OF_RANGE = "stage DPI out of range";
+inline constexpr std::string_view POLLING_RATE_UNSUPPORTED = "polling rate not supported by this device";
+inline constexpr std::string_view UNKNOWN_POLLING_CODE = "device returned unknown polling rate code";
+inline constexpr std::string_view IDLE_OUT_OF_RANGE = "idle seconds out of range";
+inline constexpr std::string_view THRESHOLD_OUT_OF_RANGE = "threshold percent must be 0..=100";
+}  // namespace reason
+
+// The library's single error type: a kind plus the data that kind carries.
+// Build one with the named constructors; read the data with the accessors
+// that belong to its kind (the others return zero or empty).
+class DeviceError {
+public:
+    static DeviceError hid(std::string description);
+    static DeviceError permission_denied();
+    static DeviceError disconnected();
+    static DeviceError not_found(std::uint16_t vendor_id, std::uint16_t product_id);
+    static DeviceError unsupported_device(std::uint16_t vendor_id, std::uint16_t product_id);
+    static DeviceError short_read(std::size_t got, std::size_t expected);
+    static DeviceError response_mismatch();
+    static DeviceError command_failed();
+    static DeviceError command_timeout();
+    static DeviceError not_supported();
+    static DeviceError unknown_status(std::uint8_t status);
+    static DeviceError invalid_argument(std::string_view reason);
+
+    [[nodiscard]] ErrorKind kind() const noexcept { return kind_; }
+    // The fixed English message, without a final full stop.
+    [[nodiscard]] std::string message() const;
+
+    [[nodiscard]] const std::string& hid_description() const noexcept { return text_; }
+    [[nodiscard]] std::uint16_t vendor_id() const noexcept { return first_; }
+    [[nodiscard]] std::uint16_t product_id() const noexcept { return second_; }
+    [[nodiscard]] std::size_t got() const noexcept { return got_; }
+    [[nodiscard]] std::size_t expected() const noexcept { return expected_; }
+    [[nodiscard]] std::uint8_t status() const noexcept { return status_; }
+    [[nodiscard]] std::string_view reason() const noexcept { return reason_; }
+
+    bool operator==(const DeviceError&) const = default;
+
+private:
+    explicit DeviceError(ErrorKind kind) noexcept : kind_(kind) {}
+
+    ErrorKind kind_;
+    std::string text_;
+    std::string_view reason_;
+    std::uint16_t first_ = 0;
+    std::uint16_t second_ = 0;
+    std::size_t got_ = 0;
+    std::size_t expected_ = 0;
+    std::uint8_t status_ = 0;
+};
+
+template <typename T>
+using Result = std::expected<T, DeviceError>;
+
+// Turns a failure description from hidapi into PermissionDenied, Disconnected
+// or Hid (carrying the description unchanged).
+[[nodiscard]] DeviceError classify_hid_error(std::string description);
+
+// ---------------------------------------------------------------------------
+// Device selector ("VID:PID" on the command line)
+
+struct DeviceSelector {
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+    bool operator==(const DeviceSelector&) const = default;
+};
+
+// Parses "VID:PID" (hexadecimal, each side trimmed, optional 0x prefix).
+[[nodiscard]] Result<DeviceSelector> parse_vid_pid(std::string_view text);
+// Parses one side of a selector; nullopt when it is not a 16-bit hex number.
+[[nodiscard]] std::optional<std::uint16_t> parse_hex_u16(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Report frame
+
+inline constexpr std::size_t REPORT_ARGS_SIZE = 80;
+inline constexpr std::size_t REPORT_SIZE = 90;
+inline constexpr std::size_t FEATURE_REPORT_SIZE = 91;  // report id + report
+
+// One 90-byte protocol report; the same record carries requests and replies.
+struct Report {
+    std::uint8_t status = 0;
+    std::uint8_t transaction_id = 0;
+    std::uint16_t remaining_packets = 0;
+    std::uint8_t protocol_type = 0;
+    std::uint8_t data_size = 0;
+    std::uint8_t command_class = 0;
+    std::uint8_t command_id = 0;
+    std::array<std::uint8_t, REPORT_ARGS_SIZE> args{};
+
+    bool operator==(const Report&) const = default;
+};
+
+// XOR of report bytes 2..87 (remaining packets through the last argument).
+[[nodiscard]] std::uint8_t report_checksum(const Report& report) noexcept;
+// The 91-byte feature report: report id 0, the report, checksum, reserved 0.
+[[nodiscard]] std::array<std::uint8_t, FEATURE_REPORT_SIZE> encode_report(const Report& report) noexcept;
+// Decodes a 90-byte report; the checksum and reserved bytes are ignored.
+[[nodiscard]] Report decode_report(std::span<const std::uint8_t, REPORT_SIZE> bytes) noexcept;
+
+// ---------------------------------------------------------------------------
+// HID context and transport
+
+// Log target of the transport's debug and trace lines.
+inline constexpr std::string_view TRANSPORT_LOG_TARGET = "vexil_hid::transport";
+
+// One enumerated HID interface, copied out of hidapi's list.
+struct HidDeviceEntry {
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+    int interface_number = -1;
+    std::string path;
+    std::optional<std::wstring> serial_number;
+};
+
+// The initialised hidapi library plus its cached enumeration list.
+// Move-only; the last owner releases the library.
+class HidContext {
+public:
+    [[nodiscard]] static Result<HidContext> create();
+
+    HidContext(HidContext&& other) noexcept;
+    HidContext& operator=(HidContext&& other) noexcept;
+    HidContext(const HidContext&) = delete;
+    HidContext& operator=(const HidContext&) = delete;
+    ~HidContext();
+
+    // Empties the list and fills it from hid_enumerate(0, 0) in hidapi's
+    // order. A failing enumeration leaves the list empty.
+    void refresh_device_list();
+    [[nodiscard]] std::span<const HidDeviceEntry> devices() const noexcept { return devices_; }
+
+private:
+    HidContext() = default;
+    bool owns_library_ = false;
+    std::vector<HidDeviceEntry> devices_;
+};
+
+// One open HID interface and the request/reply exchange on it.
+class Transport {
+public:
+    static constexpr std::chrono::microseconds DELAY{800};
+
+    // Opens the first listed entry with these ids and, for interface >= 0,
+    // that interface number. No match: NotFound.
+    [[nodiscard]] static Result<Transport> open(const HidContext& api, std::uint16_t vendor_id,
+                                                std::uint16_t product_id, int interface);
+
+    // Writes the request, waits DELAY, reads the reply, checks the echo and
+    // the status.
+    [[nodiscard]] Result<Report> transact(const Report& request);
+
+    [[nodiscard]] std::chrono::nanoseconds delay() const noexcept { return delay_; }
+
+private:
+    struct Closer {
+        void operator()(hid_device_* handle) const noexcept;
+    };
+    explicit Transport(hid_device_* handle) noexcept : handle_(handle) {}
+
+    std::unique_ptr<hid_device_, Closer> handle_;
+    std::chrono::nanoseconds delay_ = DELAY;
+};
+
+// ---------------------------------------------------------------------------
+// Catalogue
+
+enum class EffectKind : std::uint8_t {
+    Off = 0,
+    Static = 1,
+    Spectrum = 2,
+    BreathRandom = 3,
+    BreathSingle = 4,
+    BreathDual = 5,
+    Reactive = 6,
+};
+
+struct Zone {
+    std::string_view name;
+    std::uint8_t led_id = 0;
+};
+
+struct DpiCaps {
+    std::uint16_t min_dpi = 0;
+    std::uint16_t max_dpi = 0;
+    std::uint8_t max_stages = 0;
+    std::uint8_t transaction_id = 0;
+};
+
+struct IdleCaps {
+    std::uint16_t min_seconds = 0;
+    std::uint16_t max_seconds = 0;
+    std::uint8_t transaction_id = 0;
+};
+
+struct PollingCaps {
+    std::span<const std::uint16_t> rates_hz;
+    std::uint8_t transaction_id = 0;
+};
+
+struct LightingCaps {
+    std::span<const Zone> zones;
+    std::span<const EffectKind> effects;
+    std::uint8_t transaction_id = 0;
+};
+
+struct BatteryCaps {
+    std::uint8_t transaction_id = 0;
+};
+
+// One read-only catalogue record.
+struct DeviceSpec {
+    std::string_view name;
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+    int interface = 0;
+    std::optional<DpiCaps> dpi;
+    std::optional<IdleCaps> idle;
+    std::optional<PollingCaps> polling;
+    std::optional<LightingCaps> lighting;
+    std::optional<BatteryCaps> battery;
+    std::uint8_t firmware_transaction_id = 0;
+    std::uint8_t serial_transaction_id = 0;
+};
+
+inline constexpr std::uint16_t RAZER_VENDOR_ID = 0x1532;
+inline constexpr std::size_t DEVICE_CATALOGUE_SIZE = 111;
+
+// Every supported model; the order decides automatic selection.
+extern const std::array<DeviceSpec, DEVICE_CATALOGUE_SIZE> DEVICE_CATALOGUE;
+
+// The record for these ids, or nullptr.
+[[nodiscard]] const DeviceSpec* find_device_spec(std::uint16_t vendor_id, std::uint16_t product_id) noexcept;
+
+// ---------------------------------------------------------------------------
+// Discovery
+
+// An open mouse: its catalogue record and the transport that owns the handle.
+class Device {
+public:
+    Device(const DeviceSpec& spec, Transport transport) noexcept
+        : spec_(&spec), transport_(std::move(transport)) {}
+
+    [[nodiscard]] const DeviceSpec& spec() const noexcept { return *spec_; }
+    [[nodiscard]] Transport& transport() noexcept { return transport_; }
+
+private:
+    const DeviceSpec* spec_;
+    Transport transport_;
+};
+
+// Opens the catalogued model with these ids (UnsupportedDevice if it is not
+// catalogued; nothing is opened then).
+[[nodiscard]] Result<Device> open_device_by_id(const HidContext& api, std::uint16_t vendor_id,
+                                               std::uint16_t product_id);
+// Opens the first listed model in catalogue order; NotFound 1532:0000 when
+// none is listed, else the latest failure when none opens.
+[[nodiscard]] Result<Device> open_first_supported(const HidContext& api);
+
+// ---------------------------------------------------------------------------
+// Performance: DPI, DPI stages, polling rate
+
+struct DpiPair {
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+    bool operator==(const DpiPair&) const = default;
+};
+
+struct DpiStages {
+    std::vector<DpiPair> stages;
+    std::uint8_t active = 0;  // as reported by the device, counted from 1
+    bool operator==(const DpiStages&) const = default;
+};
+
+[[nodiscard]] Result<DpiPair> get_dpi(Device& device);
+[[nodiscard]] Result<void> set_dpi(Device& device, std::uint16_t x, std::uint16_t y);
+[[nodiscard]] Result<DpiStages> get_dpi_stages(Device& device);
+[[nodiscard]] Result<void> set_dpi_stages(Device& device, std::uint8_t active, std::span<const DpiPair> stages);
+[[nodiscard]] Result<std::uint16_t> get_polling_rate(Device& device);
+[[nodiscard]] Result<void> set_polling_rate(Device& device, std::uint16_t rate_hz);
+
+// ---------------------------------------------------------------------------
+// Lighting
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A lighting effect with the data its kind needs; the named constructors
+// fill exactly those fields.
+struct Effect {
+    EffectKind kind = EffectKind::Off;
+    Rgb color{};
+    Rgb color2{};
+    std::uint8_t speed = 0;
+
+    static constexpr Effect off() { return {EffectKind::Off}; }
+    static constexpr Effect static_color(Rgb c) { return {EffectKind::Static, c}; }
+    static constexpr Effect spectrum() { return {EffectKind::Spectrum}; }
+    static constexpr Effect breath_random() { return {EffectKind::BreathRandom}; }
+    static constexpr Effect breath_single(Rgb c) { return {EffectKind::BreathSingle, c}; }
+    static constexpr Effect breath_dual(Rgb c1, Rgb c2) { return {EffectKind::BreathDual, c1, c2}; }
+    static constexpr Effect reactive(std::uint8_t speed, Rgb c) { return {EffectKind::Reactive, c, {}, speed}; }
+
+    bool operator==(const Effect&) const = default;
+};
+
+[[nodiscard]] Result<std::uint8_t> get_brightness(Device& device, const Zone& zone);
+[[nodiscard]] Result<void> set_brightness(Device& device, const Zone& zone, std::uint8_t brightness);
+[[nodiscard]] Result<void> set_effect(Device& device, const Zone& zone, const Effect& effect);
+
+// ---------------------------------------------------------------------------
+// Power and identity
+
+struct BatteryStatus {
+    bool charging = false;
+    std::uint8_t level_percent = 0;
+    std::uint8_t low_threshold_percent = 0;
+    bool operator==(const BatteryStatus&) const = default;
+};
+
+struct FirmwareVersion {
+    std::uint8_t major = 0;
+    std::uint8_t minor = 0;
+    bool operator==(const FirmwareVersion&) const = default;
+};
+
+// The device's 0..255 scale to percent and back, rounding to nearest.
+[[nodiscard]] constexpr std::uint8_t byte_to_percent(std::uint8_t byte) noexcept {
+    return static_cast<std::uint8_t>((byte * 100U + 127U) / 255U);
+}
+[[nodiscard]] constexpr std::uint8_t percent_to_byte(std::uint8_t percent) noexcept {
+    return static_cast<std::uint8_t>((percent * 255U + 50U) / 100U);
+}
+
+[[nodiscard]] Result<BatteryStatus> get_battery(Device& device);
+[[nodiscard]] Result<void> set_low_battery_threshold(Device& device, std::uint8_t percent);
+[[nodiscard]] Result<std::uint16_t> get_idle_time(Device& device);
+[[nodiscard]] Result<void> set_idle_time(Device& device, std::uint16_t seconds);
+[[nodiscard]] Result<FirmwareVersion> get_firmware_version(Device& device);
+[[nodiscard]] Result<std::string> get_serial(Device& device);
+
+}  // namespace vexil
