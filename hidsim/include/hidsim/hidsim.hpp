@@ -1,0 +1,144 @@
+// hidsim: simulated Razer mice behind hidapi's C API.
+//
+// Linking hidsim instead of hidapi-hidraw gives a program a simulated HID
+// bus: hid_init, hid_enumerate, hid_open_path, hid_send_feature_report,
+// hid_get_feature_report and the rest answer as a real mouse would. Tests
+// set the bus up and inspect its traffic through this header. The shared
+// build (libhidsim.so) can be preloaded into the real vexil-gui; it then
+// reads its set-up from the environment (see configure_from_environment).
+//
+// A simulated mouse keeps its own state and answers by class and command id
+// as a device does; it knows nothing of vexil's catalogue. hidapi's API is
+// process-wide, so the bus is too: tests call reset() first.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hidsim {
+
+// The settings a mouse stores and reports.
+struct MouseState {
+    std::uint16_t dpi_x = 800;
+    std::uint16_t dpi_y = 800;
+    struct Stage {
+        std::uint16_t x = 0;
+        std::uint16_t y = 0;
+        bool operator==(const Stage&) const = default;
+    };
+    std::vector<Stage> stages{{400, 400}, {800, 800}, {1600, 1600}};
+    std::uint8_t active_stage = 2;
+    std::uint8_t polling_code = 0x01;                // 0x01 1000 Hz, 0x02 500 Hz, 0x08 125 Hz
+    std::map<std::uint8_t, std::uint8_t> brightness;  // by LED id; unknown LEDs read 0xff
+    std::vector<std::uint8_t> last_effect_args;       // arguments of the latest effect report (0x0f 0x02)
+    std::vector<std::uint8_t> last_matrix_args;       // arguments of the latest colour-row report (0x0f 0x03)
+    std::uint8_t battery_level = 0xff;               // device scale, 0..255
+    bool charging = false;
+    std::uint8_t low_threshold = 0x26;               // device scale
+    std::uint16_t idle_seconds = 300;
+    std::uint8_t firmware_major = 1;
+    std::uint8_t firmware_minor = 2;
+    std::string serial = "PM2012H0000001";           // up to 22 bytes, sent zero-padded
+};
+
+// Ways to misbehave. Every field that is set applies to each exchange it
+// matches until it is cleared.
+struct Faults {
+    // strerror-style texts; hidsim builds hidapi's real messages from them:
+    // "Failed to open a device with path '<path>': <text>",
+    // "ioctl (SFEATURE): <text>", "ioctl (GFEATURE): <text>".
+    std::optional<std::string> open_error;
+    std::optional<std::string> write_error;
+    std::optional<std::string> read_error;
+    // The byte count hid_get_feature_report reports. 91 (the default) puts
+    // the report id first; 90 returns the report without it; other values
+    // return that many bytes of the 91-byte reply (clipped to the buffer).
+    std::optional<int> read_length;
+    // Overrides of the reply's header fields.
+    std::optional<std::uint8_t> status;
+    std::optional<std::uint8_t> reply_class;
+    std::optional<std::uint8_t> reply_id;
+    std::optional<std::uint16_t> reply_remaining;
+    std::optional<std::uint8_t> reply_transaction_id;
+    std::optional<std::uint8_t> reply_data_size;
+    // Replaces the reply's 80 argument bytes (shorter: zero-filled).
+    std::optional<std::vector<std::uint8_t>> reply_args;
+};
+
+// Key of a per-command fault: (command class << 8) | command id.
+constexpr std::uint16_t command_key(std::uint8_t command_class, std::uint8_t command_id) {
+    return static_cast<std::uint16_t>(command_class << 8 | command_id);
+}
+
+struct MouseConfig {
+    std::uint16_t vendor_id = 0x1532;
+    std::uint16_t product_id = 0;
+    // One enumeration entry per interface, in this order; all share the
+    // mouse's state.
+    std::vector<int> interfaces{0};
+    // Device path prefix; empty gives "/dev/hidsim<N>". Each interface gets
+    // "<path>.<interface>" unless it is the only one, which gets "<path>".
+    std::string path;
+    std::wstring serial_number = L"";
+    MouseState state;
+    Faults faults;                                  // for every command
+    std::map<std::uint16_t, Faults> command_faults;  // by command_key; win over `faults`
+};
+
+// One call that reached the bus, in order. For writes `bytes` is what the
+// caller passed (all of it); for reads, what was returned to the caller.
+struct Traffic {
+    enum class Kind { Enumerate, Open, Close, Write, Read };
+    Kind kind;
+    int mouse = -1;  // handle of the mouse, -1 when none
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    int result = 0;  // the hidapi call's return value (for Open: 0 ok, -1 failed)
+};
+
+using MouseHandle = int;
+
+// Removes every mouse and fault, clears the traffic log and the init and
+// enumeration faults, and forgets open handles' state.
+void reset();
+
+// Adds a mouse to the bus (plugged in) and returns its handle.
+MouseHandle add_mouse(MouseConfig config);
+// Live access to a mouse's configuration, state and faults.
+MouseConfig& mouse(MouseHandle handle);
+
+// An unplugged mouse is not enumerated, refuses to open, and fails every
+// exchange on handles opened before with "No such device".
+void unplug(MouseHandle handle);
+void replug(MouseHandle handle);
+
+// hid_init fails (returns -1) while set.
+void set_init_fails(bool fails);
+// hid_enumerate returns NULL while set.
+void set_enumerate_fails(bool fails);
+
+const std::vector<Traffic>& traffic();
+void clear_traffic();
+
+// Convenience views of the traffic log.
+// The 91-byte buffers written to a mouse (all mice when handle < 0).
+std::vector<std::vector<std::uint8_t>> written_reports(MouseHandle handle = -1);
+int open_count();   // successful opens so far
+int close_count();  // hid_close calls so far
+int handles_open(); // opened and not yet closed
+
+// Sets the bus up from the environment, for the preloaded shared build:
+//   HIDSIM_MICE   ';'-separated mice, each "PID[,key=value...]" with hex PID
+//                 and keys: interface, battery, charging, dpi, polling,
+//                 idle, threshold, serial, firmware (e.g. 1.5),
+//                 open_error (strerror text), unplug_after (exchanges).
+//   HIDSIM_INIT_FAILS=1   hid_init fails.
+//   HIDSIM_LOG    path of a file that gets one line per bus call
+//                 ("<monotonic ns> <kind> <path> <hex bytes>").
+// Called by the shared build's hid_init; harmless to call again.
+void configure_from_environment();
+
+}  // namespace hidsim
