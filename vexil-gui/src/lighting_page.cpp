@@ -1,0 +1,8 @@
+// Placeholder until the page is written: draws nothing.
+#include "pages.hpp"
+
+namespace vexil::gui {
+
+void show_lighting_page(App& /*app*/) {}
+
+}  // namespace vexil::gui
