@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hidsim {
@@ -31,17 +33,17 @@ struct MouseState {
     };
     std::vector<Stage> stages{{400, 400}, {800, 800}, {1600, 1600}};
     std::uint8_t active_stage = 2;
-    std::uint8_t polling_code = 0x01;                // 0x01 1000 Hz, 0x02 500 Hz, 0x08 125 Hz
+    std::uint8_t polling_code = 0x01;                 // 0x01 1000 Hz, 0x02 500 Hz, 0x08 125 Hz
     std::map<std::uint8_t, std::uint8_t> brightness;  // by LED id; unknown LEDs read 0xff
     std::vector<std::uint8_t> last_effect_args;       // arguments of the latest effect report (0x0f 0x02)
     std::vector<std::uint8_t> last_matrix_args;       // arguments of the latest colour-row report (0x0f 0x03)
-    std::uint8_t battery_level = 0xff;               // device scale, 0..255
+    std::uint8_t battery_level = 0xff;                // device scale, 0..255
     bool charging = false;
-    std::uint8_t low_threshold = 0x26;               // device scale
+    std::uint8_t low_threshold = 0x26;  // device scale
     std::uint16_t idle_seconds = 300;
     std::uint8_t firmware_major = 1;
     std::uint8_t firmware_minor = 2;
-    std::string serial = "PM2012H0000001";           // up to 22 bytes, sent zero-padded
+    std::string serial = "PM2012H0000001";  // up to 22 bytes, sent zero-padded
 };
 
 // Ways to misbehave. Every field that is set applies to each exchange it
@@ -84,12 +86,22 @@ struct MouseConfig {
     std::string path;
     std::wstring serial_number = L"";
     MouseState state;
-    Faults faults;                                  // for every command
+    Faults faults;                                   // for every command
     std::map<std::uint16_t, Faults> command_faults;  // by command_key; win over `faults`
+    // Commands (by command_key) this mouse answers with status 0x05, as a
+    // mouse without that feature does.
+    std::set<std::uint16_t> unsupported_commands;
+    // The mouse unplugs itself once this many exchanges (replies read) have
+    // completed since it was added or last replugged.
+    std::optional<int> unplug_after;
+    // Enumerate with an empty path, so callers must use hid_open(vid, pid,
+    // serial) rather than hid_open_path.
+    bool enumerate_without_path = false;
 };
 
 // One call that reached the bus, in order. For writes `bytes` is what the
 // caller passed (all of it); for reads, what was returned to the caller.
+// Enumerate records carry the number of entries returned (-1 for NULL).
 struct Traffic {
     enum class Kind { Enumerate, Open, Close, Write, Read };
     Kind kind;
@@ -126,19 +138,38 @@ void clear_traffic();
 // Convenience views of the traffic log.
 // The 91-byte buffers written to a mouse (all mice when handle < 0).
 std::vector<std::vector<std::uint8_t>> written_reports(MouseHandle handle = -1);
-int open_count();   // successful opens so far
-int close_count();  // hid_close calls so far
-int handles_open(); // opened and not yet closed
+int open_count();    // successful opens so far
+int close_count();   // hid_close calls so far
+int handles_open();  // opened and not yet closed
+
+// How hidsim itself behaves as a device, beyond the header fields above:
+// - a fault's `status` other than 0x00..0x02 means the mouse refused the
+//   command, so a set does not change its state;
+// - a buffer whose first byte (report id) is not 0 fails like the kernel
+//   does for an unknown report: "... Broken pipe";
+// - handles opened before an unplug stay dead after the replug, as a hidraw
+//   node does; the caller has to open the mouse again.
+
+// Parses one HIDSIM_MICE value (see below) into mouse configurations.
+// Malformed entries are skipped; each adds one line to `warnings`.
+std::vector<MouseConfig> parse_mice(std::string_view text, std::vector<std::string>* warnings = nullptr);
 
 // Sets the bus up from the environment, for the preloaded shared build:
 //   HIDSIM_MICE   ';'-separated mice, each "PID[,key=value...]" with hex PID
 //                 and keys: interface, battery, charging, dpi, polling,
 //                 idle, threshold, serial, firmware (e.g. 1.5),
 //                 open_error (strerror text), unplug_after (exchanges).
+//                 Units: battery is "on", "off" (battery commands answer
+//                 status 0x05) or a level in percent; threshold is in
+//                 percent; polling in Hz (1000, 500, 125); dpi is "N" or
+//                 "XxY"; idle in seconds; charging 0/1; interface may repeat
+//                 to list several interfaces in order.
 //   HIDSIM_INIT_FAILS=1   hid_init fails.
 //   HIDSIM_LOG    path of a file that gets one line per bus call
 //                 ("<monotonic ns> <kind> <path> <hex bytes>").
-// Called by the shared build's hid_init; harmless to call again.
+// Lines are appended, each written and flushed by one write() call.
+// Called by the shared build's hid_init; harmless to call again (only the
+// first call after reset() or start-up acts).
 void configure_from_environment();
 
 }  // namespace hidsim
