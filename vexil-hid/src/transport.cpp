@@ -1,0 +1,298 @@
+// Report framing, the HID context and the request/reply transport.
+#include <fmt/format.h>
+#include <hidapi/hidapi.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <ctime>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "vexil/hid.hpp"
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+namespace vexil {
+namespace {
+
+// Report offsets of the fields that are not single header bytes.
+constexpr std::size_t ARGS_OFFSET = 8;
+constexpr std::size_t CHECKSUM_OFFSET = 88;
+constexpr std::size_t CHECKSUM_FIRST = 2;  // the checksum covers report bytes 2..87
+// The byte count that ShortRead reports as expected.
+constexpr std::size_t EXPECTED_REPLY_SIZE = REPORT_SIZE;
+
+// Lays the report out without its checksum byte.
+std::array<std::uint8_t, REPORT_SIZE> layout(const Report& r) noexcept {
+    std::array<std::uint8_t, REPORT_SIZE> bytes{};
+    bytes[0] = r.status;
+    bytes[1] = r.transaction_id;
+    bytes[2] = static_cast<std::uint8_t>(r.remaining_packets >> 8);
+    bytes[3] = static_cast<std::uint8_t>(r.remaining_packets & 0xff);
+    bytes[4] = r.protocol_type;
+    bytes[5] = r.data_size;
+    bytes[6] = r.command_class;
+    bytes[7] = r.command_id;
+    std::ranges::copy(r.args, bytes.begin() + ARGS_OFFSET);
+    return bytes;
+}
+
+std::uint8_t xor_of(std::span<const std::uint8_t> bytes) noexcept {
+    std::uint8_t x = 0;
+    for (const auto b : bytes) x ^= b;
+    return x;
+}
+
+// The first data_size argument bytes, never past the 80 that exist: a
+// device may claim more in a reply.
+std::span<const std::uint8_t> meaningful_args(const Report& r) noexcept {
+    return std::span(r.args).first(std::min<std::size_t>(r.data_size, REPORT_ARGS_SIZE));
+}
+
+// hidapi describes failures in wchar_t (UTF-32 on Linux and macOS, UTF-16
+// on Windows); our messages are UTF-8. Unpaired surrogates and values
+// outside Unicode become U+FFFD.
+std::string to_utf8(const wchar_t* text) {
+    std::string out;
+    if (text == nullptr) return out;
+    for (; *text != 0; ++text) {
+        auto cp = static_cast<char32_t>(*text);
+        if constexpr (sizeof(wchar_t) == 2) {
+            const auto next = static_cast<char32_t>(text[1]);
+            if (cp >= 0xd800 && cp <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+                cp = 0x10000 + ((cp - 0xd800) << 10) + (next - 0xdc00);
+                ++text;
+            }
+        }
+        if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xc0 | cp >> 6);
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xe0 | cp >> 12);
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | cp >> 18);
+            out += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        }
+    }
+    return out;
+}
+
+// The classified error of the latest failed hidapi call on `handle` (NULL:
+// of a call without a device, such as hid_init or an open).
+DeviceError last_hid_error(hid_device* handle) { return classify_hid_error(to_utf8(hid_error(handle))); }
+
+std::shared_ptr<spdlog::logger> transport_logger() { return spdlog::get(std::string(TRANSPORT_LOG_TARGET)); }
+
+#if defined(__linux__)
+// How long before the deadline the sleep ends and a spin on the clock takes
+// over; about the wake-up latency of a thread on a loaded machine.
+constexpr std::chrono::nanoseconds SPIN_MARGIN{60'000};
+
+std::chrono::nanoseconds monotonic_now() noexcept {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// Waits at least `delay` and little more. A relative sleep of 800 us ends
+// late by the kernel's timer slack (50 us by default) plus the wake-up
+// latency, about 12% of the wait, and reading a device state is a series of
+// such waits on the UI thread. So: an absolute CLOCK_MONOTONIC deadline
+// (immune to EINTR restarts adding up), this thread's timer slack lowered to
+// 1 ns for the sleep and restored after, and the last SPIN_MARGIN spent
+// reading the clock, which cannot end before the deadline.
+void wait_precisely(std::chrono::nanoseconds delay) noexcept {
+    const auto deadline = monotonic_now() + delay;
+    const auto sleep_until = deadline - SPIN_MARGIN;
+    const timespec ts{
+        static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(sleep_until).count()),
+        static_cast<long>((sleep_until % std::chrono::seconds(1)).count())};
+    const int old_slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+    if (old_slack > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(old_slack), 0, 0, 0);
+    while (monotonic_now() < deadline) {
+    }
+}
+#else
+void wait_precisely(std::chrono::nanoseconds delay) noexcept {
+    const auto deadline = std::chrono::steady_clock::now() + delay;
+    std::this_thread::sleep_until(deadline);
+    while (std::chrono::steady_clock::now() < deadline) {
+    }
+}
+#endif
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Report frame
+
+std::uint8_t report_checksum(const Report& report) noexcept {
+    const auto bytes = layout(report);
+    return xor_of(std::span(bytes).subspan(CHECKSUM_FIRST, CHECKSUM_OFFSET - CHECKSUM_FIRST));
+}
+
+std::array<std::uint8_t, FEATURE_REPORT_SIZE> encode_report(const Report& report) noexcept {
+    const auto bytes = layout(report);
+    std::array<std::uint8_t, FEATURE_REPORT_SIZE> buffer{};  // report id 0, reserved byte 0
+    std::ranges::copy(bytes, buffer.begin() + 1);
+    buffer[1 + CHECKSUM_OFFSET] =
+        xor_of(std::span(bytes).subspan(CHECKSUM_FIRST, CHECKSUM_OFFSET - CHECKSUM_FIRST));
+    return buffer;
+}
+
+Report decode_report(std::span<const std::uint8_t, REPORT_SIZE> bytes) noexcept {
+    Report r;
+    r.status = bytes[0];
+    r.transaction_id = bytes[1];
+    r.remaining_packets = static_cast<std::uint16_t>(bytes[2] << 8 | bytes[3]);
+    r.protocol_type = bytes[4];
+    r.data_size = bytes[5];
+    r.command_class = bytes[6];
+    r.command_id = bytes[7];
+    std::ranges::copy(bytes.subspan<ARGS_OFFSET, REPORT_ARGS_SIZE>(), r.args.begin());
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// HidContext
+
+Result<HidContext> HidContext::create() {
+    if (hid_init() != 0) return std::unexpected(last_hid_error(nullptr));
+    HidContext context;
+    context.owns_library_ = true;
+    context.refresh_device_list();
+    return context;
+}
+
+HidContext::HidContext(HidContext&& other) noexcept
+    : owns_library_(std::exchange(other.owns_library_, false)), devices_(std::move(other.devices_)) {}
+
+HidContext& HidContext::operator=(HidContext&& other) noexcept {
+    if (this != &other) {
+        // hidapi is one library per process: when both sides hold it, it
+        // stays initialised and this side goes on holding it.
+        const bool other_owns = std::exchange(other.owns_library_, false);
+        if (owns_library_ && !other_owns) hid_exit();
+        owns_library_ = other_owns;
+        devices_ = std::move(other.devices_);
+    }
+    return *this;
+}
+
+HidContext::~HidContext() {
+    if (owns_library_) hid_exit();
+}
+
+void HidContext::refresh_device_list() {
+    devices_.clear();
+    hid_device_info* const list = hid_enumerate(0, 0);
+    for (const hid_device_info* info = list; info != nullptr; info = info->next) {
+        HidDeviceEntry entry;
+        entry.vendor_id = info->vendor_id;
+        entry.product_id = info->product_id;
+        entry.interface_number = info->interface_number;
+        if (info->path != nullptr) entry.path = info->path;
+        if (info->serial_number != nullptr) entry.serial_number = std::wstring(info->serial_number);
+        devices_.push_back(std::move(entry));
+    }
+    hid_free_enumeration(list);
+}
+
+// ---------------------------------------------------------------------------
+// Transport
+
+void Transport::Closer::operator()(hid_device_* handle) const noexcept { hid_close(handle); }
+
+Result<Transport> Transport::open(const HidContext& api, std::uint16_t vendor_id, std::uint16_t product_id,
+                                  int interface) {
+    const auto devices = api.devices();
+    const auto entry = std::ranges::find_if(devices, [&](const HidDeviceEntry& e) {
+        return e.vendor_id == vendor_id && e.product_id == product_id &&
+               (interface < 0 || e.interface_number == interface);
+    });
+    if (entry == devices.end()) return std::unexpected(DeviceError::not_found(vendor_id, product_id));
+
+    if (const auto log = transport_logger()) {
+        log->debug("opening Razer device {:04x}:{:04x} interface {} path {:?}", vendor_id, product_id,
+                   entry->interface_number, entry->path);
+    }
+    hid_device* const handle = entry->path.empty()
+                                   ? hid_open(entry->vendor_id, entry->product_id,
+                                              entry->serial_number ? entry->serial_number->c_str() : nullptr)
+                                   : hid_open_path(entry->path.c_str());
+    if (handle == nullptr) return std::unexpected(last_hid_error(nullptr));
+    return Transport(handle);
+}
+
+Result<Report> Transport::transact(const Report& request) {
+    const auto out = encode_report(request);
+
+    const auto log = transport_logger();
+    const bool trace = log && log->should_log(spdlog::level::trace);
+    if (trace) {
+        log->trace("TX class={:02x} cmd={:02x} txn={:02x} size={} args=[{:02x}]", request.command_class,
+                   request.command_id, request.transaction_id, request.data_size,
+                   fmt::join(meaningful_args(request), ", "));
+    }
+
+    if (hid_send_feature_report(handle_.get(), out.data(), out.size()) < 0) {
+        return std::unexpected(last_hid_error(handle_.get()));
+    }
+
+    wait_precisely(delay_);
+
+    std::array<std::uint8_t, FEATURE_REPORT_SIZE> in{};  // report id 0, rest zero
+    const int got = hid_get_feature_report(handle_.get(), in.data(), in.size());
+    if (got < 0) return std::unexpected(last_hid_error(handle_.get()));
+    const auto count = static_cast<std::size_t>(got);
+    if (count != REPORT_SIZE && count != FEATURE_REPORT_SIZE) {
+        return std::unexpected(DeviceError::short_read(count, EXPECTED_REPLY_SIZE));
+    }
+
+    // With 91 bytes the report id comes first; with 90 the report does.
+    const std::size_t start = count == FEATURE_REPORT_SIZE ? 1 : 0;
+    const Report reply = decode_report(std::span(in).subspan(start).first<REPORT_SIZE>());
+
+    if (trace) {
+        log->trace("RX status={:02x} args=[{:02x}]", reply.status, fmt::join(meaningful_args(reply), ", "));
+    }
+
+    if (reply.command_class != request.command_class || reply.command_id != request.command_id ||
+        reply.remaining_packets != request.remaining_packets) {
+        return std::unexpected(DeviceError::response_mismatch());
+    }
+    switch (reply.status) {
+        case 0x00:
+        case 0x01:
+        case 0x02:
+            return reply;
+        case 0x03:
+            return std::unexpected(DeviceError::command_failed());
+        case 0x04:
+            return std::unexpected(DeviceError::command_timeout());
+        case 0x05:
+            return std::unexpected(DeviceError::not_supported());
+        default:
+            return std::unexpected(DeviceError::unknown_status(reply.status));
+    }
+}
+
+}  // namespace vexil
