@@ -30,6 +30,9 @@ using Clock = std::chrono::steady_clock;
 // release, windows sizing to their content, popups opening).
 constexpr int SETTLE_FRAMES = 3;
 
+// The longest sleep honoured, so a client's "no need" cannot overflow the clock.
+constexpr std::chrono::hours LONGEST_WAIT{24};
+
 // What woke the loop, written by the GLFW callbacks through the window's
 // user pointer.
 struct Wakeups {
@@ -110,6 +113,7 @@ private:
 }  // namespace
 
 std::expected<void, std::string> run_shell(const WindowOptions& options, const ClientCreator& creator) {
+    Wakeups wakeups;  // outlives the window whose callbacks write it
     if (glfwInit() != GLFW_TRUE) {
         return std::unexpected(glfw_failure("failed to initialise GLFW"));
     }
@@ -135,7 +139,6 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 
-    Wakeups wakeups;
     glfwSetWindowUserPointer(window, &wakeups);
     install_wakeup_callbacks(window);
 
@@ -188,7 +191,8 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
-        deadline = now + std::max(client->update(now), Clock::duration::zero());
+        deadline =
+            now + std::clamp<Clock::duration>(client->update(now), Clock::duration::zero(), LONGEST_WAIT);
         ImGui::Render();
 
         ImDrawData& draw_data = *ImGui::GetDrawData();
