@@ -1,0 +1,152 @@
+// Setting the bus up from HIDSIM_* variables, as the preloaded build does.
+#include <gtest/gtest.h>
+#include <hidapi.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "bus_fixture.hpp"
+
+namespace hidsim::test {
+namespace {
+
+using test::PrintTo;
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    std::size_t mice;
+    std::size_t warnings;
+    void (*check)(const std::vector<MouseConfig>&);
+};
+
+void nothing_more(const std::vector<MouseConfig>&) {}
+
+const ParseCase PARSE_CASES[] = {
+    {"product_only", "007c", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_EQ(mice[0].vendor_id, 0x1532);
+         EXPECT_EQ(mice[0].product_id, 0x007c);
+         EXPECT_EQ(mice[0].interfaces, std::vector<int>{0});
+         EXPECT_TRUE(mice[0].unsupported_commands.empty());
+     }},
+    {"every_key",
+     "00A4,interface=1,interface=0,battery=50,charging=1,dpi=1600x800,polling=500,idle=600,threshold=10,"
+     "serial=ABC123,firmware=1.5,open_error=Permission denied,unplug_after=3",
+     1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         const MouseConfig& m = mice[0];
+         EXPECT_EQ(m.product_id, 0x00a4);
+         EXPECT_EQ(m.interfaces, (std::vector<int>{1, 0}));
+         EXPECT_EQ(m.state.battery_level, 128);
+         EXPECT_TRUE(m.state.charging);
+         EXPECT_EQ(m.state.dpi_x, 1600);
+         EXPECT_EQ(m.state.dpi_y, 800);
+         EXPECT_EQ(m.state.polling_code, 0x02);
+         EXPECT_EQ(m.state.idle_seconds, 600);
+         EXPECT_EQ(m.state.low_threshold, 0x1a);
+         EXPECT_EQ(m.state.serial, "ABC123");
+         EXPECT_EQ(m.state.firmware_major, 1);
+         EXPECT_EQ(m.state.firmware_minor, 5);
+         EXPECT_EQ(m.faults.open_error, "Permission denied");
+         EXPECT_EQ(m.unplug_after, 3);
+     }},
+    {"dpi_single_value_sets_both", "007c,dpi=1200", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_EQ(mice[0].state.dpi_x, 1200);
+         EXPECT_EQ(mice[0].state.dpi_y, 1200);
+     }},
+    {"battery_off_refuses_battery_commands", "007c,battery=off", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_TRUE(mice[0].unsupported_commands.contains(command_key(0x07, 0x80)));
+         EXPECT_TRUE(mice[0].unsupported_commands.contains(command_key(0x07, 0x01)));
+     }},
+    {"battery_on_keeps_them", "007c,battery=on", 1, 0,
+     [](const std::vector<MouseConfig>& mice) { EXPECT_TRUE(mice[0].unsupported_commands.empty()); }},
+    {"several_mice_and_empty_entries", "007c;;0084;", 2, 0,
+     [](const std::vector<MouseConfig>& mice) { EXPECT_EQ(mice[1].product_id, 0x0084); }},
+    {"bad_product_id", "zz7c", 0, 1, nothing_more},
+    {"product_id_too_large", "12345", 0, 1, nothing_more},
+    {"missing_value", "007c,dpi", 0, 1, nothing_more},
+    {"unknown_key", "007c,colour=red", 0, 1, nothing_more},
+    {"unknown_polling_rate", "007c,polling=250", 0, 1, nothing_more},
+    {"battery_above_100", "007c,battery=101", 0, 1, nothing_more},
+    {"firmware_without_minor", "007c,firmware=1", 0, 1, nothing_more},
+    {"trailing_garbage_in_number", "007c,idle=60s", 0, 1, nothing_more},
+    {"bad_entry_skipped_good_kept", "0084,dpi=x;007c", 1, 1,
+     [](const std::vector<MouseConfig>& mice) { EXPECT_EQ(mice[0].product_id, 0x007c); }},
+};
+
+class ParseMice : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseMice, BuildsConfigsOrWarnsAndSkips) {
+    const ParseCase& c = GetParam();
+    std::vector<std::string> warnings;
+    const auto mice = parse_mice(c.text, &warnings);
+    ASSERT_EQ(mice.size(), c.mice);
+    EXPECT_EQ(warnings.size(), c.warnings);
+    c.check(mice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ParseMice, ::testing::ValuesIn(PARSE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Environment : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override {
+        unsetenv("HIDSIM_MICE");
+        unsetenv("HIDSIM_INIT_FAILS");
+        unsetenv("HIDSIM_LOG");
+        reset();
+        std::filesystem::remove(log_path);
+    }
+    std::filesystem::path log_path =
+        std::filesystem::temp_directory_path() / ("hidsim_log_" + std::to_string(getpid()) + ".txt");
+};
+
+TEST_F(Environment, ConfiguresOnceWarnsAboutBadEntriesAndLogsEachCall) {
+    setenv("HIDSIM_MICE", "007c,dpi=1200;bogus", 1);
+    setenv("HIDSIM_INIT_FAILS", "1", 1);
+    setenv("HIDSIM_LOG", log_path.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    configure_from_environment();
+    configure_from_environment();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("bogus"), std::string::npos);
+    EXPECT_EQ(hid_init(), -1);
+
+    hid_device_info* list = hid_enumerate(0, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->next, nullptr);
+    hid_free_enumeration(list);
+    hid_device* dev = hid_open_path("/dev/hidsim0");
+    ASSERT_NE(dev, nullptr);
+    const Buffer request = encode({0x04, 0x85, 7, {0x01}});
+    ASSERT_EQ(hid_send_feature_report(dev, request.data(), request.size()), 91);
+    Buffer reply{};
+    ASSERT_EQ(hid_get_feature_report(dev, reply.data(), reply.size()), 91);
+    EXPECT_EQ(reply[10], 0x04);  // 1200 = 0x04b0
+    hid_close(dev);
+
+    std::ifstream log(log_path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u);
+    const std::regex hex_bytes("[0-9a-f]{182}");
+    const std::string written(lines[2].substr(lines[2].rfind(' ') + 1));
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d+ enumerate - -)"))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\d+ open /dev/hidsim0 -)"))) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\d+ write /dev/hidsim0 [0-9a-f]{182})")))
+        << lines[2];
+    EXPECT_EQ(written.substr(0, 20), "00001f00000007048501");
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(\d+ read /dev/hidsim0 [0-9a-f]{182})"))) << lines[3];
+    EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(\d+ close /dev/hidsim0 -)"))) << lines[4];
+}
+
+}  // namespace
+}  // namespace hidsim::test
