@@ -1,0 +1,60 @@
+// Choosing and opening a supported mouse from the cached enumeration list.
+#include <algorithm>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <utility>
+
+#include "vexil/hid.hpp"
+
+namespace vexil {
+namespace {
+
+// Opens the record's interface: the first listed entry of it wins.
+Result<Device> open_record(const HidContext& api, const DeviceSpec& spec) {
+    Result<Transport> transport = Transport::open(api, spec.vendor_id, spec.product_id, spec.interface);
+    if (!transport) {
+        return std::unexpected(std::move(transport.error()));
+    }
+    return Device(spec, std::move(*transport));
+}
+
+// Whether any interface of the record's identity is listed.
+bool is_listed(const HidContext& api, const DeviceSpec& spec) {
+    return std::ranges::any_of(api.devices(), [&](const HidDeviceEntry& entry) {
+        return entry.vendor_id == spec.vendor_id && entry.product_id == spec.product_id;
+    });
+}
+
+}  // namespace
+
+Result<Device> open_device_by_id(const HidContext& api, std::uint16_t vendor_id, std::uint16_t product_id) {
+    const DeviceSpec* spec = find_device_spec(vendor_id, product_id);
+    if (spec == nullptr) {
+        return std::unexpected(DeviceError::unsupported_device(vendor_id, product_id));
+    }
+    return open_record(api, *spec);
+}
+
+// The walk follows the catalogue, so the enumeration order never decides
+// between two models. A failure does not end it: a later model may open, and
+// when none does, the failure of the latest one tried is the answer.
+Result<Device> open_first_supported(const HidContext& api) {
+    std::optional<DeviceError> latest_failure;
+    for (const DeviceSpec& spec : DEVICE_CATALOGUE) {
+        if (!is_listed(api, spec)) {
+            continue;
+        }
+        Result<Device> device = open_record(api, spec);
+        if (device) {
+            return device;
+        }
+        latest_failure = std::move(device.error());
+    }
+    if (latest_failure) {
+        return std::unexpected(std::move(*latest_failure));
+    }
+    return std::unexpected(DeviceError::not_found(RAZER_VENDOR_ID, 0x0000));
+}
+
+}  // namespace vexil

@@ -1,0 +1,307 @@
+// Discovery against simulated mice: which listed interface gets opened, and
+// which error comes back when none can be.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hidsim/hidsim.hpp"
+#include "vexil/hid.hpp"
+
+namespace vexil {
+namespace {
+
+// Product ids of catalogued mice, in catalogue order: Basilisk V2, Cobra, Viper.
+constexpr std::uint16_t BASILISK_V2 = 0x0085;
+constexpr std::uint16_t COBRA = 0x00a3;
+constexpr std::uint16_t VIPER = 0x0078;
+// A Razer product id the catalogue does not hold.
+constexpr std::uint16_t UNCATALOGUED = 0xffff;
+constexpr std::uint16_t OTHER_VENDOR = 0x046d;
+
+// One simulated device on the bus.
+struct Plugged {
+    std::uint16_t product_id;
+    std::vector<int> interfaces = {0};
+    std::uint16_t vendor_id = RAZER_VENDOR_ID;
+    std::optional<std::string> open_error = std::nullopt;
+};
+
+std::string path_of(std::uint16_t vendor_id, std::uint16_t product_id) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "/dev/sim-%04x-%04x", vendor_id, product_id);
+    return buffer;
+}
+
+class Discovery : public testing::Test {
+protected:
+    void SetUp() override {
+        hidsim::reset();
+        Result<HidContext> created = HidContext::create();
+        ASSERT_TRUE(created.has_value()) << created.error().message();
+        api_.emplace(std::move(*created));
+    }
+
+    void TearDown() override { hidsim::reset(); }
+
+    // Puts the devices on the bus in this order and refreshes the cached
+    // list, then forgets the traffic so far.
+    void plug(const std::vector<Plugged>& devices) {
+        for (const Plugged& device : devices) {
+            hidsim::MouseConfig config;
+            config.vendor_id = device.vendor_id;
+            config.product_id = device.product_id;
+            config.interfaces = device.interfaces;
+            config.path = path_of(device.vendor_id, device.product_id);
+            config.faults.open_error = device.open_error;
+            hidsim::add_mouse(config);
+        }
+        api_->refresh_device_list();
+        hidsim::clear_traffic();
+    }
+
+    // The paths hidsim was asked to open, in order.
+    static std::vector<std::string> opened_paths() {
+        std::vector<std::string> paths;
+        for (const hidsim::Traffic& entry : hidsim::traffic()) {
+            if (entry.kind == hidsim::Traffic::Kind::Open) paths.push_back(entry.path);
+        }
+        return paths;
+    }
+
+    HidContext& api() { return *api_; }
+
+private:
+    std::optional<HidContext> api_;
+};
+
+void expect_opened(const Result<Device>& device, std::uint16_t product_id) {
+    ASSERT_TRUE(device.has_value()) << device.error().message();
+    EXPECT_EQ(&device->spec(), find_device_spec(RAZER_VENDOR_ID, product_id));
+    EXPECT_EQ(device->spec().product_id, product_id);
+}
+
+void expect_not_found(const Result<Device>& device, std::uint16_t vendor_id, std::uint16_t product_id) {
+    ASSERT_FALSE(device.has_value());
+    EXPECT_EQ(device.error(), DeviceError::not_found(vendor_id, product_id)) << device.error().message();
+}
+
+// ---------------------------------------------------------------------------
+// Automatic selection: the catalogue order decides, not the enumeration.
+
+struct Ordering {
+    const char* label;
+    std::vector<Plugged> bus;
+    std::uint16_t opened;
+};
+
+void PrintTo(const Ordering& ordering, std::ostream* os) { *os << ordering.label; }
+
+class DiscoveryOrdering : public Discovery, public testing::WithParamInterface<Ordering> {};
+
+TEST_P(DiscoveryOrdering, OpensTheEarliestCataloguedModel) {
+    plug(GetParam().bus);
+    Result<Device> device = open_first_supported(api());
+    expect_opened(device, GetParam().opened);
+    EXPECT_EQ(opened_paths(), std::vector<std::string>{path_of(RAZER_VENDOR_ID, GetParam().opened)});
+}
+
+const Ordering ORDERINGS[] = {
+    {"BasiliskV2ListedFirst", {{BASILISK_V2}, {VIPER}}, BASILISK_V2},
+    {"BasiliskV2ListedLast", {{VIPER}, {BASILISK_V2}}, BASILISK_V2},
+    {"ThreeMiceReversed", {{VIPER}, {COBRA}, {BASILISK_V2}}, BASILISK_V2},
+    {"ThreeMiceShuffled", {{COBRA}, {BASILISK_V2}, {VIPER}}, BASILISK_V2},
+    {"CobraBeforeViper", {{VIPER}, {COBRA}}, COBRA},
+    {"UncataloguedListedFirst", {{UNCATALOGUED}, {VIPER}}, VIPER},
+    {"OtherVendorWithCataloguedProductId", {{BASILISK_V2, {0}, OTHER_VENDOR}, {VIPER}}, VIPER},
+    {"EarlierModelOnlyOnAnotherInterface", {{BASILISK_V2, {1, 2}}, {VIPER}}, VIPER},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryOrdering, testing::ValuesIn(ORDERINGS),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Discovery, RefusedFirstCandidateIsForgottenWhenALaterOneOpens) {
+    plug({{VIPER}, {BASILISK_V2, {0}, RAZER_VENDOR_ID, "Permission denied"}});
+    Result<Device> device = open_first_supported(api());
+    expect_opened(device, VIPER);
+    EXPECT_EQ(opened_paths(), (std::vector<std::string>{path_of(RAZER_VENDOR_ID, BASILISK_V2),
+                                                        path_of(RAZER_VENDOR_ID, VIPER)}));
+}
+
+// When nothing opens, the failure of the model latest in catalogue order
+// wins, whatever the enumeration order and whatever kind the others had.
+struct LatestFailure {
+    const char* label;
+    std::vector<Plugged> bus;
+    DeviceError expected;
+};
+
+void PrintTo(const LatestFailure& failure, std::ostream* os) { *os << failure.label; }
+
+class DiscoveryLatestFailure : public Discovery, public testing::WithParamInterface<LatestFailure> {};
+
+TEST_P(DiscoveryLatestFailure, IsReturned) {
+    plug(GetParam().bus);
+    Result<Device> device = open_first_supported(api());
+    ASSERT_FALSE(device.has_value());
+    EXPECT_EQ(device.error(), GetParam().expected) << device.error().message();
+}
+
+const LatestFailure LATEST_FAILURES[] = {
+    {"DisconnectedAfterPermissionDenied",
+     {{VIPER, {0}, RAZER_VENDOR_ID, "No such device"},
+      {BASILISK_V2, {0}, RAZER_VENDOR_ID, "Permission denied"}},
+     DeviceError::disconnected()},
+    {"PermissionDeniedAfterDisconnected",
+     {{VIPER, {0}, RAZER_VENDOR_ID, "Permission denied"},
+      {BASILISK_V2, {0}, RAZER_VENDOR_ID, "No such device"}},
+     DeviceError::permission_denied()},
+    {"HidFailureCarriesTheLatestPath",
+     {{BASILISK_V2, {0}, RAZER_VENDOR_ID, "Input/output error"},
+      {VIPER, {0}, RAZER_VENDOR_ID, "Input/output error"}},
+     DeviceError::hid("Failed to open a device with path '/dev/sim-1532-0078': Input/output error")},
+    {"LaterModelOnlyOnAnotherInterface",
+     {{BASILISK_V2, {0}, RAZER_VENDOR_ID, "Permission denied"}, {VIPER, {1}}},
+     DeviceError::not_found(RAZER_VENDOR_ID, VIPER)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryLatestFailure, testing::ValuesIn(LATEST_FAILURES),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct NothingListed {
+    const char* label;
+    std::vector<Plugged> bus;
+};
+
+void PrintTo(const NothingListed& nothing, std::ostream* os) { *os << nothing.label; }
+
+class DiscoveryNothingListed : public Discovery, public testing::WithParamInterface<NothingListed> {};
+
+TEST_P(DiscoveryNothingListed, IsNotFoundWithProductZero) {
+    plug(GetParam().bus);
+    expect_not_found(open_first_supported(api()), RAZER_VENDOR_ID, 0x0000);
+    EXPECT_TRUE(opened_paths().empty());
+}
+
+const NothingListed NOTHING_LISTED[] = {
+    {"EmptyBus", {}},
+    {"OnlyUncataloguedDevices", {{UNCATALOGUED}, {COBRA, {0}, OTHER_VENDOR}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryNothingListed, testing::ValuesIn(NOTHING_LISTED),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Discovery, OnlyInterfaceOtherThanTheRecordsIsNotOpened) {
+    plug({{VIPER, {1, 2}}});
+    expect_not_found(open_first_supported(api()), RAZER_VENDOR_ID, VIPER);
+    expect_not_found(open_device_by_id(api(), RAZER_VENDOR_ID, VIPER), RAZER_VENDOR_ID, VIPER);
+    EXPECT_TRUE(opened_paths().empty());
+}
+
+TEST_F(Discovery, OpensTheRecordsInterfaceAmongSeveral) {
+    plug({{VIPER, {2, 0, 1}}});
+    expect_opened(open_first_supported(api()), VIPER);
+    EXPECT_EQ(opened_paths(), std::vector<std::string>{path_of(RAZER_VENDOR_ID, VIPER) + ".0"});
+}
+
+// Two entries of the same model on the same interface: the first listed one
+// is opened, by either operation.
+TEST_F(Discovery, InterfaceListedTwiceOpensItsFirstEntry) {
+    hidsim::MouseConfig first;
+    first.product_id = VIPER;
+    first.path = "/dev/sim-first";
+    hidsim::MouseConfig second = first;
+    second.path = "/dev/sim-second";
+    hidsim::add_mouse(first);
+    hidsim::add_mouse(second);
+    api().refresh_device_list();
+    hidsim::clear_traffic();
+
+    expect_opened(open_first_supported(api()), VIPER);
+    expect_opened(open_device_by_id(api(), RAZER_VENDOR_ID, VIPER), VIPER);
+    EXPECT_EQ(opened_paths(), (std::vector<std::string>{"/dev/sim-first", "/dev/sim-first"}));
+}
+
+// Both operations work on the list as last refreshed and never enumerate.
+TEST_F(Discovery, UsesTheCachedList) {
+    plug({});
+    hidsim::MouseConfig late;
+    late.product_id = VIPER;
+    hidsim::add_mouse(late);
+    expect_not_found(open_first_supported(api()), RAZER_VENDOR_ID, 0x0000);
+    expect_not_found(open_device_by_id(api(), RAZER_VENDOR_ID, VIPER), RAZER_VENDOR_ID, VIPER);
+    EXPECT_TRUE(hidsim::traffic().empty());
+
+    api().refresh_device_list();
+    expect_opened(open_first_supported(api()), VIPER);
+}
+
+// ---------------------------------------------------------------------------
+// Opening one named model
+
+TEST_F(Discovery, ByIdOpensTheNamedModelEvenWhenAnEarlierOneIsListed) {
+    plug({{BASILISK_V2}, {COBRA}, {VIPER}});
+    expect_opened(open_device_by_id(api(), RAZER_VENDOR_ID, COBRA), COBRA);
+    EXPECT_EQ(opened_paths(), std::vector<std::string>{path_of(RAZER_VENDOR_ID, COBRA)});
+}
+
+struct ById {
+    const char* label;
+    std::vector<Plugged> bus;
+    std::uint16_t vendor_id;
+    std::uint16_t product_id;
+    DeviceError expected;
+};
+
+void PrintTo(const ById& by_id, std::ostream* os) { *os << by_id.label; }
+
+class DiscoveryByIdFailure : public Discovery, public testing::WithParamInterface<ById> {};
+
+TEST_P(DiscoveryByIdFailure, FailsWithoutOpeningAnyOtherDevice) {
+    plug(GetParam().bus);
+    Result<Device> device = open_device_by_id(api(), GetParam().vendor_id, GetParam().product_id);
+    ASSERT_FALSE(device.has_value());
+    EXPECT_EQ(device.error(), GetParam().expected) << device.error().message();
+    if (GetParam().expected.kind() == ErrorKind::UnsupportedDevice) {
+        EXPECT_TRUE(hidsim::traffic().empty());
+    }
+    for (const std::string& path : opened_paths()) {
+        EXPECT_EQ(path, path_of(GetParam().vendor_id, GetParam().product_id));
+    }
+}
+
+const ById BY_ID_FAILURES[] = {
+    // Uncatalogued identities are refused before anything is opened, even
+    // when such a device is listed.
+    {"UncataloguedProduct",
+     {{UNCATALOGUED}, {VIPER}},
+     RAZER_VENDOR_ID,
+     UNCATALOGUED,
+     DeviceError::unsupported_device(RAZER_VENDOR_ID, UNCATALOGUED)},
+    {"OtherVendor",
+     {{COBRA, {0}, OTHER_VENDOR}},
+     OTHER_VENDOR,
+     COBRA,
+     DeviceError::unsupported_device(OTHER_VENDOR, COBRA)},
+    {"CataloguedButAbsent",
+     {{VIPER}},
+     RAZER_VENDOR_ID,
+     COBRA,
+     DeviceError::not_found(RAZER_VENDOR_ID, COBRA)},
+    {"EmptyBus", {}, RAZER_VENDOR_ID, COBRA, DeviceError::not_found(RAZER_VENDOR_ID, COBRA)},
+    {"Refused",
+     {{COBRA, {0}, RAZER_VENDOR_ID, "Permission denied"}, {VIPER}},
+     RAZER_VENDOR_ID,
+     COBRA,
+     DeviceError::permission_denied()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryByIdFailure, testing::ValuesIn(BY_ID_FAILURES),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace vexil
