@@ -1,0 +1,106 @@
+// App: construction, connection attempts, command outcomes and the frame.
+#include "app.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "pages.hpp"
+
+namespace vexil::gui {
+namespace {
+
+// The page edit values that follow a freshly read device.
+void refresh_edits(App& app, const DeviceState& state) {
+    app.dpi_edit = std::max(app.dpi_edit, state.dpi.x);
+    if (state.polling_rate_hz != 0) {
+        app.polling_edit = state.polling_rate_hz;
+    }
+    app.brightness_edit = state.brightness;
+    if (state.stages) {
+        // Stage numbers count from 1; a device reporting 0 gets the first.
+        app.active_stage_edit = state.stages->active == 0 ? std::uint8_t{1} : state.stages->active;
+        app.stage_edits = state.stages->stages;
+    }
+    if (state.battery) {
+        app.threshold_edit = state.battery->low_threshold_percent;
+    }
+    if (state.idle_seconds) {
+        app.idle_edit = *state.idle_seconds;
+    }
+}
+
+}  // namespace
+
+App::App(std::optional<DeviceSelector> selector_, Clock::time_point now) : selector(selector_) {
+    ImGui::StyleColorsDark();
+    // Without a HID context every attempt reports it; the creation error
+    // itself says nothing more useful.
+    if (auto created = HidContext::create()) {
+        hid.emplace(std::move(*created));
+    }
+    connect(now);
+}
+
+void App::connect(Clock::time_point now) {
+    // First, so every attempt (failing or manual too) restarts the wait.
+    last_attempt = now;
+    if (!hid) {
+        error = "hidapi failed to initialize";
+        return;
+    }
+    hid->refresh_device_list();
+    Result<Device> opened = selector ? open_device_by_id(*hid, selector->vendor_id, selector->product_id)
+                                     : open_first_supported(*hid);
+    if (opened) {
+        error.reset();
+        DeviceState state = read_device_state(*opened);
+        refresh_edits(*this, state);
+        device_state = std::move(state);
+        // The old device is closed only now, after the new one was opened
+        // and read.
+        current_device.reset();
+        current_device.emplace(std::move(*opened));
+        return;
+    }
+    current_device.reset();
+    if (opened.error().kind() == ErrorKind::NotFound) {
+        // The mere absence of a mouse is covered by the no-device screen.
+        error.reset();
+    } else {
+        error = fmt::format("Connect failed: {}", opened.error().message());
+    }
+}
+
+bool App::handle_result(std::string_view label, const Result<void>& result) {
+    if (result) {
+        return true;
+    }
+    if (result.error().kind() == ErrorKind::Disconnected) {
+        current_device.reset();
+        error = "Device disconnected. Waiting for replug.";
+    } else {
+        error = fmt::format("{}: {}", label, result.error().message());
+    }
+    return false;
+}
+
+Clock::duration App::update(Clock::time_point now) {
+    // A clock reading earlier than the last attempt makes no attempt.
+    if (!current_device && now >= last_attempt && now - last_attempt >= RECONNECT_INTERVAL) {
+        connect(now);
+    }
+    draw_frame(*this, now);
+    // Without a device the next frame is due when the next attempt is;
+    // otherwise (and never later than) one interval ahead. Computed after
+    // drawing, which may have reconnected or dropped the device.
+    if (!current_device && now >= last_attempt) {
+        const Clock::duration until_attempt = last_attempt + RECONNECT_INTERVAL - now;
+        return std::clamp<Clock::duration>(until_attempt, Clock::duration::zero(), RECONNECT_INTERVAL);
+    }
+    return RECONNECT_INTERVAL;
+}
+
+}  // namespace vexil::gui

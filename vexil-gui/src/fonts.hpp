@@ -14,4 +14,8 @@ void load_fonts(float content_scale);
 // The heading font, or the default font when none was loaded.
 [[nodiscard]] ImFont* heading_font();
 
+// The content scale the fonts were loaded for (1 when none were loaded), by
+// which sizes given in points are multiplied.
+[[nodiscard]] float ui_scale();
+
 }  // namespace vexil::gui

@@ -13,6 +13,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -32,6 +33,7 @@ enum class WidgetKind : std::uint8_t {
     ColorButton,
     Separator,
     Gap,
+    ColorPicker,  // the picker a colour button opened, recorded under the button's label
 };
 
 // One widget as drawn in one frame.
@@ -39,7 +41,7 @@ struct WidgetRecord {
     WidgetKind kind = WidgetKind::Label;
     std::string label;       // as passed, "##" suffix included
     std::string text;        // the visible part of the label
-    ImVec2 min{}, max{};     // screen rectangle
+    ImVec2 min{}, max{};     // screen rectangle (of a slider: its track only)
     std::int64_t value = 0;  // slider: its value; radio/selectable: its own value; colour: 0xRRGGBB
     bool chosen = false;     // radio/selectable drawn as chosen
     ImVec4 color{};          // text colour of headings and labels
@@ -81,6 +83,11 @@ void heading(std::string_view text, Align align = Align::Left);
 void label(std::string_view text, Align align = Align::Left);
 // One line of plain text in the given colour.
 void colored_label(std::string_view text, ImVec4 color);
+// Plain text, in the given colour or the theme's, wrapped at the window's
+// right edge; recorded as a label.
+void wrapped_label(std::string_view text, std::optional<ImVec4> color = std::nullopt);
+// The height wrapped_label needs for `text` within `width`.
+[[nodiscard]] float wrapped_height(std::string_view text, float width);
 
 // A push button; true in the frame it reports a primary click.
 bool button(const char* label);
@@ -139,8 +146,8 @@ bool color_button(const char* label, Rgb& color);
 void gap(float points);
 // A horizontal line across the available width.
 void separator();
-// A vertical line between two widgets of a row.
-void vertical_separator();
+// A vertical line of `height` between two widgets of a row.
+void vertical_separator(float height);
 
 // Heights and widths of widgets, for rows.
 [[nodiscard]] float heading_height();

@@ -1,0 +1,249 @@
+// The window around the pages, drawn headless: selectors, status line,
+// no-device screen and layout.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <hidsim/hidsim.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app.hpp"
+#include "headless.hpp"
+
+namespace vexil::gui {
+namespace {
+
+using test::Harness;
+
+constexpr std::uint16_t FULL = 0x007c;  // Razer DeathAdder V2 Pro (Wired): battery and idle
+const std::vector<std::string> THREE{"Overview", "Performance", "Lighting"};
+const std::vector<std::string> FOUR{"Overview", "Performance", "Lighting", "Power"};
+const std::vector<std::string> HINT{"Permission denied opening the HID node.",
+                                    "Install the bundled udev rule: `vexil udev install`",
+                                    "(or launch this program with sudo)."};
+const std::string EXPLANATION = "Plug in a supported device. Reconnect attempts run automatically.";
+
+bool same_color(ImVec4 a, ImVec4 b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { hidsim::reset(); }
+    void TearDown() override {
+        harness.reset();
+        hidsim::reset();
+    }
+    Harness& start(ImVec2 display = Harness::DEFAULT_DISPLAY) {
+        harness.emplace(std::nullopt, display);
+        harness->frame();
+        return *harness;
+    }
+    std::optional<Harness> harness;
+};
+
+struct SelectorCase {
+    std::string name;
+    std::optional<std::uint16_t> product_id;
+    std::vector<std::string> selectors;
+};
+
+class Selectors : public FrameTest, public ::testing::WithParamInterface<SelectorCase> {};
+
+TEST_P(Selectors, PowerOnlyForBatteryOrIdle) {
+    if (GetParam().product_id) {
+        hidsim::add_mouse(test::sim_mouse(*GetParam().product_id));
+    }
+    Harness& h = start();
+    EXPECT_EQ(h.texts(WidgetKind::Selectable), GetParam().selectors);
+    EXPECT_EQ(h.texts(WidgetKind::Heading).front(), "Vexil Configurator");
+    EXPECT_EQ(h.texts(WidgetKind::Button).front(), "Reconnect");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, Selectors,
+                         ::testing::Values(SelectorCase{"NoDevice", std::nullopt, THREE},
+                                           SelectorCase{"BatteryAndIdle", FULL, FOUR},
+                                           // Razer Orochi Chroma: idle only.
+                                           SelectorCase{"IdleOnly", 0x0048, FOUR},
+                                           // Razer Basilisk: neither.
+                                           SelectorCase{"Neither", 0x0064, THREE}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(FrameTest, TheSelectorShowsTheTabAndSetsIt) {
+    Harness& h = start();
+    EXPECT_TRUE(h.find("Overview")->chosen);
+    EXPECT_FALSE(h.find("Performance")->chosen);
+    // Disconnected, the selectors still work.
+    ASSERT_TRUE(h.click("Performance"));
+    EXPECT_EQ(h.app().tab, Tab::Performance);
+    h.frame();
+    EXPECT_TRUE(h.find("Performance")->chosen);
+    EXPECT_FALSE(h.find("Overview")->chosen);
+    EXPECT_TRUE(h.shows("No supported Razer device found"));
+
+    // A mouse arriving keeps the choice: its page is shown straight away.
+    hidsim::add_mouse(test::sim_mouse(FULL));
+    h.now += RECONNECT_INTERVAL;
+    h.frame();
+    EXPECT_EQ(h.app().tab, Tab::Performance);
+    EXPECT_FALSE(h.shows("No supported Razer device found"));
+}
+
+TEST_F(FrameTest, PowerPageStaysSelectedWhenItsSelectorGoes) {
+    const hidsim::MouseHandle full = hidsim::add_mouse(test::sim_mouse(FULL));
+    Harness& h = start();
+    ASSERT_TRUE(h.click("Power"));
+    EXPECT_EQ(h.app().tab, Tab::Power);
+    hidsim::unplug(full);
+    hidsim::add_mouse(test::sim_mouse(0x0064));  // Razer Basilisk: no battery, no idle
+    ASSERT_TRUE(h.click("Reconnect"));
+    h.frame();
+    EXPECT_EQ(h.texts(WidgetKind::Selectable), THREE);
+    EXPECT_EQ(h.app().tab, Tab::Power);
+    EXPECT_EQ(h.find("Connected: Razer Basilisk")->kind, WidgetKind::Label);
+    EXPECT_FALSE(h.shows("No supported Razer device found"));
+}
+
+// The status line and the no-device screen for each kind of state.
+struct StateCase {
+    std::string name;
+    std::function<void()> bus;
+    std::function<void(App&)> then;  // after the first attempt
+    std::string status;
+    bool error_color;
+    bool no_device_screen;
+    bool hint;
+};
+
+class States : public FrameTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(States, StatusLineAndCentralArea) {
+    const StateCase& c = GetParam();
+    c.bus();
+    Harness& h = start();
+    c.then(h.app());
+    h.frame();
+    const WidgetRecord* status = h.find(c.status);
+    ASSERT_NE(status, nullptr) << c.status;
+    EXPECT_EQ(status->kind, WidgetKind::Label);
+    const ImVec4 error_color{1.0F, 128.0F / 255.0F, 128.0F / 255.0F, 1.0F};
+    EXPECT_EQ(same_color(status->color, error_color), c.error_color);
+    EXPECT_GT(status->min.y, h.display.y - 40.0F) << "at the bottom edge";
+
+    EXPECT_EQ(h.shows("No supported Razer device found"), c.no_device_screen);
+    std::vector<std::string> central;
+    for (const WidgetRecord& w : h.recorder().widgets) {
+        if (w.kind == WidgetKind::Label && w.min.y < status->min.y - 1.0F) {
+            central.push_back(w.text);
+        }
+    }
+    if (c.no_device_screen) {
+        std::vector<std::string> expected{EXPLANATION};
+        if (c.hint) {
+            expected.insert(expected.end(), HINT.begin(), HINT.end());
+        }
+        EXPECT_EQ(central, expected);
+    } else {
+        // The page is drawn instead, and nothing of the no-device screen.
+        for (const std::string& line : central) {
+            EXPECT_NE(line, EXPLANATION);
+            EXPECT_NE(line, HINT[0]);
+        }
+    }
+}
+
+const auto no_bus = [] {};
+const auto as_is = [](App&) {};
+const auto set_error = [](std::string text) { return [text](App& app) { app.error = text; }; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, States,
+    ::testing::Values(
+        StateCase{"NoDevice", no_bus, as_is, "No device connected", false, true, false},
+        StateCase{"Connected", [] { hidsim::add_mouse(test::sim_mouse(FULL)); }, as_is,
+                  "Connected: Razer DeathAdder V2 Pro (Wired)", false, false, false},
+        StateCase{"OpenRefused", [] { hidsim::add_mouse(test::refusing_mouse(FULL, "Permission denied")); },
+                  as_is, "Connect failed: " + DeviceError::permission_denied().message(), true, true, true},
+        StateCase{"HidInitFails", [] { hidsim::set_init_fails(true); }, as_is, "hidapi failed to initialize",
+                  true, true, false},
+        StateCase{"OtherConnectFailure",
+                  [] { hidsim::add_mouse(test::refusing_mouse(FULL, "Input/output error")); }, as_is,
+                  "Connect failed: HID I/O error: Failed to open a device with path '/dev/hidsim0': "
+                  "Input/output error",
+                  true, true, false},
+        StateCase{"CapitalPermission", no_bus, set_error("Permission to open was refused"),
+                  "Permission to open was refused", true, true, true},
+        StateCase{"UpperCaseIsNotAMention", no_bus, set_error("PERMISSION"), "PERMISSION", true, true, false},
+        StateCase{"FailedCommandWhileConnected", [] { hidsim::add_mouse(test::sim_mouse(FULL)); },
+                  set_error("set DPI: device reports the command is not supported"),
+                  "set DPI: device reports the command is not supported", true, false, false},
+        StateCase{"PermissionTextWhileConnectedShowsThePage",
+                  [] { hidsim::add_mouse(test::sim_mouse(FULL)); },
+                  set_error("set idle: " + DeviceError::permission_denied().message()),
+                  "set idle: " + DeviceError::permission_denied().message(), true, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(FrameTest, ReconnectShowsItsOutcomeInTheSameFrame) {
+    Harness& h = start();
+    EXPECT_TRUE(h.shows("No device connected"));
+    hidsim::add_mouse(test::sim_mouse(FULL));
+    ASSERT_TRUE(h.click("Reconnect"));
+    // The release frame ran the attempt before drawing the status line.
+    EXPECT_TRUE(h.shows("Connected: Razer DeathAdder V2 Pro (Wired)"));
+    EXPECT_FALSE(h.shows("No supported Razer device found"));
+    EXPECT_EQ(h.texts(WidgetKind::Selectable), THREE) << "the top bar was drawn before the click took effect";
+    h.frame();
+    EXPECT_EQ(h.texts(WidgetKind::Selectable), FOUR);
+}
+
+TEST_F(FrameTest, NoDeviceScreenIsACentredColumnWithItsGaps) {
+    Harness& h = start();
+    std::vector<float> gaps;
+    for (const WidgetRecord* w : h.recorder().of_kind(WidgetKind::Gap)) {
+        gaps.push_back(w->max.y - w->min.y);
+    }
+    EXPECT_EQ(gaps, (std::vector<float>{40.0F, 8.0F, 8.0F}));
+    const float middle = h.display.x / 2.0F;
+    EXPECT_NEAR(h.find("No supported Razer device found")->centre().x, middle, 2.0F);
+    EXPECT_NEAR(h.find(EXPLANATION)->centre().x, middle, 2.0F);
+    EXPECT_LT(h.find("No supported Razer device found")->max.y, h.find(EXPLANATION)->min.y);
+}
+
+struct LayoutCase {
+    std::string name;
+    ImVec2 display;
+};
+
+class Layout : public FrameTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(Layout, BarsSpanTheWidthAndTheTopRowIsCentred) {
+    hidsim::add_mouse(test::refusing_mouse(FULL, "Permission denied"));
+    Harness& h = start(GetParam().display);
+    const WidgetRecord* title = h.find("Vexil Configurator");
+    const WidgetRecord* reconnect = h.find("Reconnect");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(reconnect, nullptr);
+    EXPECT_GE(title->min.y, 0.0F);
+    EXPECT_NEAR(h.find("Overview")->centre().y, title->centre().y, 1.0F);
+    EXPECT_NEAR(reconnect->centre().y, title->centre().y, 1.0F);
+    EXPECT_GT(reconnect->max.x, h.display.x - 20.0F) << "at the right end";
+    EXPECT_LE(reconnect->max.x, h.display.x);
+    EXPECT_GT(reconnect->min.x, h.find("Lighting")->max.x);
+    // Every widget lies on the display; nothing is laid out under a bar.
+    const float status_top = h.find(h.app().error.value())->min.y;
+    for (const WidgetRecord& w : h.recorder().widgets) {
+        EXPECT_GE(w.min.x, 0.0F) << w.text;
+        EXPECT_LE(w.max.x, h.display.x) << w.text;
+        EXPECT_LE(w.max.y, h.display.y) << w.text;
+    }
+    EXPECT_GT(h.find(HINT[0])->min.y, reconnect->max.y);
+    EXPECT_LT(h.find(HINT[2])->max.y, status_top) << "the last hint line fits above the status line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, Layout,
+                         ::testing::Values(LayoutCase{"Initial", {720.0F, 520.0F}},
+                                           LayoutCase{"Minimum", {520.0F, 380.0F}}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vexil::gui
