@@ -364,7 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenFailureCase{
                         "Busy", "Device or resource busy",
                         DeviceError::hid("Failed to open a device with path '/dev/hidsim0': Device "
-                                         "or resource busy")}),
+                                         "or resource busy")},
+                    // hidsim widens its texts one byte per character, so these
+                    // Latin-1 bytes reach hidapi's wide text as U+00E8 and U+00E9,
+                    // which the message must carry as UTF-8.
+                    OpenFailureCase{"NonAsciiText", "Acc\xe8s refus\xe9",
+                                    DeviceError::hid("Failed to open a device with path '/dev/hidsim0': "
+                                                     "Acc\xc3\xa8s refus\xc3\xa9")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OpenTest, UnpluggedSinceTheRefreshIsDisconnected) {
