@@ -100,7 +100,8 @@ std::shared_ptr<spdlog::logger> transport_logger() { return spdlog::get(std::str
 
 #if defined(__linux__)
 // How long before the deadline the sleep ends and a spin on the clock takes
-// over; about the wake-up latency of a thread on a loaded machine.
+// over. Even with 1 ns of slack a sleeping thread here wakes some 40-50 us
+// late; 60 us covers that, at the price of at most 60 us of CPU per exchange.
 constexpr std::chrono::nanoseconds SPIN_MARGIN{60'000};
 
 std::chrono::nanoseconds monotonic_now() noexcept {
