@@ -20,14 +20,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double WAIT_NS = std::chrono::duration<double, std::nano>(vexil::Transport::DELAY).count();
 
-// Times `step` once per iteration and reports the spread as counters.
-void measure(benchmark::State& state, const std::function<void()>& step) {
+// Times `step` once per iteration and reports the spread as counters;
+// `tidy` runs after each step, untimed.
+void measure(
+    benchmark::State& state, const std::function<void()>& step, const std::function<void()>& tidy = [] {}) {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         const auto start = Clock::now();
         step();
         samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        state.PauseTiming();
+        tidy();
+        state.ResumeTiming();
     }
     if (samples.empty()) return;
     std::ranges::sort(samples);
@@ -62,13 +67,15 @@ void BM_Transact(benchmark::State& state) {
     request.command_class = 0x07;
     request.command_id = 0x80;
     bool failed = false;
-    measure(state, [&] {
-        const auto reply = transport->transact(request);
-        failed = failed || !reply;
+    measure(
+        state,
+        [&] {
+            const auto reply = transport->transact(request);
+            failed = failed || !reply;
+            benchmark::DoNotOptimize(reply);
+        },
         // The traffic log would otherwise grow with every exchange.
-        hidsim::clear_traffic();
-        benchmark::DoNotOptimize(reply);
-    });
+        [] { hidsim::clear_traffic(); });
     if (failed) state.SkipWithError("an exchange failed");
     hidsim::reset();
 }
