@@ -136,7 +136,8 @@ const std::vector<Traffic>& traffic();
 void clear_traffic();
 
 // Convenience views of the traffic log.
-// The 91-byte buffers written to a mouse (all mice when handle < 0).
+// The 91-byte buffers written to a mouse (all mice when handle < 0); only
+// writes that reached it, not refused or failed ones.
 std::vector<std::vector<std::uint8_t>> written_reports(MouseHandle handle = -1);
 int open_count();    // successful opens so far
 int close_count();   // hid_close calls so far
@@ -167,6 +168,8 @@ std::vector<MouseConfig> parse_mice(std::string_view text, std::vector<std::stri
 //   HIDSIM_INIT_FAILS=1   hid_init fails.
 //   HIDSIM_LOG    path of a file that gets one line per bus call
 //                 ("<monotonic ns> <kind> <path> <hex bytes>").
+//                 <kind> is enumerate, open, close, write or read; "-"
+//                 stands for an empty path or no bytes; hex without spaces.
 // Lines are appended, each written and flushed by one write() call.
 // Called by the shared build's hid_init; harmless to call again (only the
 // first call after reset() or start-up acts).
