@@ -1,8 +1,162 @@
-// Placeholder until the page is written: draws nothing.
+// The Lighting page: brightness and effect of the first lighting zone.
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "page_parts.hpp"
 #include "pages.hpp"
+#include "widgets.hpp"
 
 namespace vexil::gui {
+namespace {
 
-void show_lighting_page(App& /*app*/) {}
+// The Apply button clicked in this frame; its command runs once the page is
+// drawn, so at most one runs per frame.
+enum class Apply : std::uint8_t { None, Brightness, Effect };
+
+struct EffectChoice {
+    EffectKind kind;
+    const char* text;
+};
+
+// Every kind in the order the page offers them.
+constexpr std::array<EffectChoice, 7> EFFECT_CHOICES{{
+    {EffectKind::Off, "Off"},
+    {EffectKind::Static, "Static"},
+    {EffectKind::Spectrum, "Spectrum"},
+    {EffectKind::BreathRandom, "Breath (random)"},
+    {EffectKind::BreathSingle, "Breath (single)"},
+    {EffectKind::BreathDual, "Breath (dual)"},
+    {EffectKind::Reactive, "Reactive"},
+}};
+
+// The effect to send for the chosen kind, carrying only that kind's data.
+Effect chosen_effect(const App& app) {
+    switch (app.effect_edit) {
+        case EffectKind::Off:
+            return Effect::off();
+        case EffectKind::Static:
+            return Effect::static_color(app.color_edit);
+        case EffectKind::Spectrum:
+            return Effect::spectrum();
+        case EffectKind::BreathRandom:
+            return Effect::breath_random();
+        case EffectKind::BreathSingle:
+            return Effect::breath_single(app.color_edit);
+        case EffectKind::BreathDual:
+            return Effect::breath_dual(app.color_edit, app.color2_edit);
+        case EffectKind::Reactive:
+            return Effect::reactive(app.speed_edit, app.color_edit);
+    }
+    std::unreachable();
+}
+
+void brightness_section(App& app, const Zone& zone, Apply& apply) {
+    heading(fmt::format("Brightness ({})", zone.name));
+    fit_next_slider("##brightness");
+    slider("##brightness", app.brightness_edit, 0, 255);
+    if (button("Apply brightness")) {
+        apply = Apply::Brightness;
+    }
+}
+
+void effect_choices(App& app, const LightingCaps& lighting) {
+    WrapRow row;
+    for (const EffectChoice& choice : EFFECT_CHOICES) {
+        if (std::ranges::find(lighting.effects, choice.kind) == lighting.effects.end()) {
+            continue;
+        }
+        row.next(text_width(choice.text));
+        selectable(choice.text, app.effect_edit, choice.kind);
+    }
+}
+
+// The colour and speed controls of the chosen kind, offered by the device
+// or not: a kind it lacks is refused when applied.
+void effect_controls(App& app) {
+    switch (app.effect_edit) {
+        case EffectKind::Static:
+        case EffectKind::BreathSingle:
+            color_button("##color", app.color_edit);
+            break;
+        case EffectKind::BreathDual: {
+            Row row(frame_height());
+            row.next(frame_height());
+            color_button("##color", app.color_edit);
+            row.next(frame_height());
+            color_button("##color2", app.color2_edit);
+            break;
+        }
+        case EffectKind::Reactive:
+            color_button("##color", app.color_edit);
+            fit_next_slider("speed");
+            slider("speed", app.speed_edit, 1, 4);
+            break;
+        case EffectKind::Off:
+        case EffectKind::Spectrum:
+        case EffectKind::BreathRandom:
+            break;
+    }
+}
+
+void effect_section(App& app, const LightingCaps& lighting, Apply& apply) {
+    heading("Effect");
+    effect_choices(app, lighting);
+    gap(8);
+    effect_controls(app);
+    if (button("Apply effect")) {
+        apply = Apply::Effect;
+    }
+}
+
+void run(App& app, const Zone& zone, Apply apply) {
+    switch (apply) {
+        case Apply::None:
+            break;
+        case Apply::Brightness: {
+            const std::uint8_t brightness = app.brightness_edit;
+            if (run_command(app, "set brightness",
+                            [&](Device& device) { return set_brightness(device, zone, brightness); })) {
+                app.device_state.brightness = brightness;
+            }
+            break;
+        }
+        case Apply::Effect: {
+            const Effect effect = chosen_effect(app);
+            // Nothing to record: the page keeps no copy of the applied effect.
+            run_command(app, "set effect", [&](Device& device) { return set_effect(device, zone, effect); });
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void show_lighting_page(App& app) {
+    if (!app.current_device) {
+        return;
+    }
+    const DeviceSpec& spec = app.current_device->spec();
+    if (!spec.lighting) {
+        label("This device has no programmable lighting.");
+        return;
+    }
+    if (spec.lighting->zones.empty()) {
+        return;
+    }
+    // Only the first zone is reachable from the window.
+    const Zone zone = spec.lighting->zones.front();
+    Apply apply = Apply::None;
+
+    brightness_section(app, zone, apply);
+    gap(16);
+    effect_section(app, *spec.lighting, apply);
+
+    run(app, zone, apply);
+}
 
 }  // namespace vexil::gui

@@ -1,8 +1,64 @@
-// Placeholder until the page is written: draws nothing.
+// The Overview page: the open device's identity and current settings, and
+// the program's version line. It sends nothing to the device.
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "fonts.hpp"
 #include "pages.hpp"
+#include "version.hpp"
+#include "widgets.hpp"
 
 namespace vexil::gui {
+namespace {
 
-void show_overview_page(App& /*app*/) {}
+struct GridRow {
+    std::string_view name;
+    std::string value;
+};
+
+// Half of the 12 points between columns and the 6 between rows: a table
+// cell pads both of its sides.
+constexpr float CELL_PADDING_X = 6.0F;
+constexpr float CELL_PADDING_Y = 3.0F;
+
+}  // namespace
+
+void show_overview_page(App& app) {
+    const DeviceState& state = app.device_state;
+    const std::array<GridRow, 6> rows{{
+        {"Device", state.name},
+        {"Firmware", state.firmware},
+        {"Serial", state.serial},
+        {"DPI", fmt::format("{} x {}", state.dpi.x, state.dpi.y)},
+        {"Polling rate", fmt::format("{} Hz", state.polling_rate_hz)},
+        {"Brightness", fmt::format("{}", state.brightness)},
+    }};
+
+    // Columns as wide as their texts; the table as wide as its columns, so a
+    // long value widens the (scrolling) central area instead of being cut.
+    constexpr ImGuiTableFlags FLAGS = ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX;
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding,
+                        ImVec2(CELL_PADDING_X * ui_scale(), CELL_PADDING_Y * ui_scale()));
+    if (ImGui::BeginTable("overview_grid", 2, FLAGS)) {
+        for (const GridRow& row : rows) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            label(row.name);
+            ImGui::TableNextColumn();
+            label(row.value);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+
+    gap(16);
+    separator();
+    gap(8);
+    label(fmt::format("vexil-gui {}", version_text()));
+}
 
 }  // namespace vexil::gui

@@ -1,8 +1,160 @@
-// Placeholder until the page is written: draws nothing.
+// The Performance page: DPI, the DPI stage editor and the polling rate.
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "page_parts.hpp"
 #include "pages.hpp"
+#include "widgets.hpp"
 
 namespace vexil::gui {
+namespace {
 
-void show_performance_page(App& /*app*/) {}
+// The Apply button clicked in this frame; its command runs once the page is
+// drawn, so at most one runs per frame.
+enum class Apply : std::uint8_t { None, Dpi, Stages, Polling };
+
+constexpr int DPI_STEP = 50;
+constexpr DpiPair FIRST_STAGE{800, 800};
+
+void dpi_section(App& app, const DeviceSpec& spec, Apply& apply) {
+    heading("DPI");
+    if (!spec.dpi) {
+        label("This device has no programmable DPI.");
+        return;
+    }
+    fit_next_slider("counts per inch");
+    slider("counts per inch", app.dpi_edit, spec.dpi->min_dpi, spec.dpi->max_dpi, DPI_STEP);
+    if (button("Apply DPI")) {
+        apply = Apply::Dpi;
+    }
+}
+
+// Add and remove act at once, so the rows below already show the change.
+void stage_buttons(App& app, const DpiCaps& dpi) {
+    Row row(frame_height());
+    row.next(frame_height());
+    if (button("Add stage") && app.stage_edits.size() < dpi.max_stages) {
+        app.stage_edits.push_back(app.stage_edits.empty() ? FIRST_STAGE : app.stage_edits.back());
+    }
+    row.next(frame_height());
+    if (button("Remove last") && app.stage_edits.size() >= 2) {
+        app.stage_edits.pop_back();
+        const std::size_t count = app.stage_edits.size();
+        if (app.active_stage_edit > count) {
+            app.active_stage_edit = static_cast<std::uint8_t>(count);
+        }
+    }
+}
+
+void stage_row(App& app, const DpiCaps& dpi, std::size_t index) {
+    const std::string name = fmt::format("Stage {}", index + 1);
+    // The two sliders share what the radio button leaves of the width.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float share = (ImGui::GetContentRegionAvail().x - radio_width(name) - 2.0F * spacing) / 2.0F;
+    DpiPair& stage = app.stage_edits[index];
+
+    ImGui::PushID(static_cast<int>(index));
+    {
+        Row row(frame_height());
+        row.next(frame_height());
+        radio(name.c_str(), app.active_stage_edit, static_cast<std::uint8_t>(index + 1));
+        row.next(frame_height());
+        fit_next_slider("X", share);
+        slider("X", stage.x, dpi.min_dpi, dpi.max_dpi);
+        row.next(frame_height());
+        fit_next_slider("Y", share);
+        slider("Y", stage.y, dpi.min_dpi, dpi.max_dpi);
+    }
+    ImGui::PopID();
+}
+
+void stages_section(App& app, const DeviceSpec& spec, Apply& apply) {
+    heading("DPI stages");
+    if (!spec.dpi || spec.dpi->max_stages == 0) {
+        label("This device does not expose DPI stages.");
+        return;
+    }
+    stage_buttons(app, *spec.dpi);
+    for (std::size_t i = 0; i < app.stage_edits.size(); ++i) {
+        stage_row(app, *spec.dpi, i);
+    }
+    if (button("Apply stages")) {
+        apply = Apply::Stages;
+    }
+}
+
+void polling_section(App& app, const DeviceSpec& spec, Apply& apply) {
+    heading("Polling rate");
+    if (!spec.polling) {
+        return;
+    }
+    {
+        Row row(text_height());
+        for (const std::uint16_t rate : spec.polling->rates_hz) {
+            row.next(text_height());
+            selectable(fmt::format("{} Hz", rate).c_str(), app.polling_edit, rate);
+        }
+    }
+    if (button("Apply polling rate")) {
+        apply = Apply::Polling;
+    }
+}
+
+void run(App& app, Apply apply) {
+    switch (apply) {
+        case Apply::None:
+            break;
+        case Apply::Dpi: {
+            const std::uint16_t dpi = app.dpi_edit;
+            if (run_command(app, "set DPI", [&](Device& device) { return set_dpi(device, dpi, dpi); })) {
+                app.device_state.dpi = {dpi, dpi};
+            }
+            break;
+        }
+        case Apply::Stages: {
+            const std::uint8_t active = app.active_stage_edit;
+            std::vector<DpiPair> stages = app.stage_edits;
+            if (run_command(app, "set DPI stages",
+                            [&](Device& device) { return set_dpi_stages(device, active, stages); })) {
+                app.device_state.stages = DpiStages{std::move(stages), active};
+            }
+            break;
+        }
+        case Apply::Polling: {
+            const std::uint16_t rate = app.polling_edit;
+            if (run_command(app, "set polling rate",
+                            [&](Device& device) { return set_polling_rate(device, rate); })) {
+                app.device_state.polling_rate_hz = rate;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void show_performance_page(App& app) {
+    if (!app.current_device) {
+        return;
+    }
+    // Catalogue records outlive the device, so the reference stays valid
+    // even if a command below drops it.
+    const DeviceSpec& spec = app.current_device->spec();
+    Apply apply = Apply::None;
+
+    dpi_section(app, spec, apply);
+    gap(16);
+    stages_section(app, spec, apply);
+    gap(16);
+    polling_section(app, spec, apply);
+
+    run(app, apply);
+}
 
 }  // namespace vexil::gui
