@@ -108,6 +108,7 @@ void Harness::click_at(ImVec2 point) {
 bool Harness::click(std::string_view label) { return click(label, 0); }
 
 bool Harness::click(std::string_view label, std::size_t index) {
+    frame();  // locate the widget in a layout the next frames repeat
     const std::vector<const WidgetRecord*> widgets = recorder_.find_all(label);
     if (index >= widgets.size() || !on_display(widgets[index]->centre())) {
         return false;
@@ -132,6 +133,7 @@ void Harness::key_frame(int key) {
 }
 
 bool Harness::set_slider(std::string_view label, int value) {
+    frame();
     const WidgetRecord* slider = recorder_.find(label);
     if (slider == nullptr || slider->kind != WidgetKind::Slider || !on_display(slider->centre())) {
         return false;
@@ -154,6 +156,7 @@ bool Harness::set_slider(std::string_view label, int value) {
 }
 
 bool Harness::press_slider(std::string_view label, float fraction) {
+    frame();
     const WidgetRecord* slider = recorder_.find(label);
     if (slider == nullptr || slider->kind != WidgetKind::Slider || !on_display(slider->centre())) {
         return false;

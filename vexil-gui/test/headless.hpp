@@ -64,11 +64,13 @@ public:
     // Visible texts of every widget of a kind, in drawing order.
     [[nodiscard]] std::vector<std::string> texts(WidgetKind kind) const;
 
-    // Moves the mouse onto the first widget labelled `label` in the latest
-    // frame, then presses and releases the primary button over the next
-    // frames (three in all; actions run in the release frame). True when the
-    // widget reported the click. False without a click when no widget of
-    // that label was drawn or its centre lies off the display.
+    // Draws one frame (so a window's scroll bar appearing after the first
+    // frame cannot move the target), moves the mouse onto the first widget
+    // labelled `label` in it, then presses and releases the primary button
+    // over the next frames (four frames in all; actions run in the release
+    // frame, whose records stay in the recorder). True when the widget
+    // reported the click. False without a click when no widget of that label
+    // was drawn or its centre lies off the display.
     bool click(std::string_view label);
     // Clicks the `index`-th widget of that label (for repeated labels).
     bool click(std::string_view label, std::size_t index);
@@ -76,10 +78,11 @@ public:
     void click_at(ImVec2 point);
 
     // Ctrl+clicks a slider, types `value` and presses Enter, as a user
-    // entering an exact number. True when the slider was found.
+    // entering an exact number. True when the slider was found (drawn, on
+    // the display) in a first frame.
     bool set_slider(std::string_view label, int value);
     // Presses on a slider's track at `fraction` (0 = left end, 1 = right
-    // end) and releases. True when the slider was found.
+    // end) and releases. True when the slider was found in a first frame.
     bool press_slider(std::string_view label, float fraction);
 
     // The test clock handed to App; starts well after the clock's epoch.

@@ -1,0 +1,88 @@
+#!/bin/sh
+# End to end: the real vexil-gui under Xvfb with hidsim preloaded.
+#
+#   e2e.sh <vexil-gui> <libhidsim.so> <vexil_close_window>
+#
+# 1. With a simulated mouse: the connect reads reach it, and closing the
+#    window through the window system ends the program with status 0.
+# 2. Without a mouse: while the window sits untouched, connection attempts
+#    (enumerations) keep coming, about one every 2 seconds.
+set -u
+
+if [ "${1:-}" != "--inner" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inner "$@"
+fi
+shift
+gui=$1
+hidsim=$2
+closer=$3
+title="Vexil Configurator"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# GL drivers leak, and the preloaded library comes before the sanitizer
+# runtime; both only matter under the sanitize preset.
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
+export ASAN_OPTIONS
+
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/*; do
+        echo "--- $f"
+        tail -n 40 "$f"
+    done
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    exit 1
+}
+
+count() {  # count <kind> <log>
+    [ -f "$2" ] || { echo 0; return; }
+    awk -v kind="$1" '$2 == kind { n++ } END { print n + 0 }' "$2"
+}
+
+# wait_for <kind> <at least> <log> <tenths of a second>
+wait_for() {
+    i=0
+    while [ "$(count "$1" "$3")" -lt "$2" ]; do
+        i=$((i + 1))
+        [ "$i" -gt "$4" ] && return 1
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+start() {  # start <name> <HIDSIM_MICE>
+    HIDSIM_MICE=$2 HIDSIM_LOG="$work/$1.log" LD_PRELOAD="$hidsim" "$gui" -v >"$work/$1.out" 2>&1 &
+    pid=$!
+}
+
+close_and_expect_success() {
+    "$closer" "$title" 10000 || fail "$1: could not close the window"
+    i=0
+    while kill -0 "$pid" 2>/dev/null; do
+        i=$((i + 1))
+        [ "$i" -gt 150 ] && fail "$1: still running 15 s after the window was closed"
+        sleep 0.1
+    done
+    wait "$pid"
+    status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "$1: exit status $status"
+}
+
+# 1. A mouse with every capability group: ten reads at connect.
+start mouse "007c"
+wait_for read 10 "$work/mouse.log" 300 || fail "mouse: the connect reads did not reach the mouse"
+close_and_expect_success mouse
+[ "$(count close "$work/mouse.log")" -eq 1 ] || fail "mouse: the handle was not closed once"
+
+# 2. No mouse: the HID context's enumeration and the first attempt come at
+# start; then one attempt about every 2 s. Over 5 s expect 2, allow 1 to 4.
+start empty ""
+wait_for enumerate 2 "$work/empty.log" 300 || fail "empty: no first attempt"
+sleep 5
+later=$(($(count enumerate "$work/empty.log") - 2))
+[ "$later" -ge 1 ] && [ "$later" -le 4 ] || fail "empty: $later attempts in 5 s, expected about 2"
+close_and_expect_success empty
+
+echo "PASS: connected and closed with status 0; $later attempts in 5 s without a mouse"
