@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -44,6 +45,16 @@ void show_overview_page(App& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding,
                         ImVec2(CELL_PADDING_X * ui_scale(), CELL_PADDING_Y * ui_scale()));
     if (ImGui::BeginTable("overview_grid", 2, FLAGS)) {
+        // Widths given up front: a table left to fit itself would draw its
+        // first frame with empty columns.
+        float name_width = 0.0F;
+        float value_width = 0.0F;
+        for (const GridRow& row : rows) {
+            name_width = std::max(name_width, text_width(row.name));
+            value_width = std::max(value_width, text_width(row.value));
+        }
+        ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed, name_width);
+        ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthFixed, value_width);
         for (const GridRow& row : rows) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
