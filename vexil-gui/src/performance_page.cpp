@@ -20,6 +20,7 @@ namespace {
 enum class Apply : std::uint8_t { None, Dpi, Stages, Polling };
 
 constexpr int DPI_STEP = 50;
+constexpr const char* DPI_TEXT = "counts per inch";
 constexpr DpiPair FIRST_STAGE{800, 800};
 
 void dpi_section(App& app, const DeviceSpec& spec, Apply& apply) {
@@ -28,8 +29,8 @@ void dpi_section(App& app, const DeviceSpec& spec, Apply& apply) {
         label("This device has no programmable DPI.");
         return;
     }
-    fit_next_slider("counts per inch");
-    slider("counts per inch", app.dpi_edit, spec.dpi->min_dpi, spec.dpi->max_dpi, DPI_STEP);
+    fit_next_slider(DPI_TEXT);
+    slider(DPI_TEXT, app.dpi_edit, spec.dpi->min_dpi, spec.dpi->max_dpi, DPI_STEP);
     if (button("Apply DPI")) {
         apply = Apply::Dpi;
     }
@@ -54,9 +55,12 @@ void stage_buttons(App& app, const DpiCaps& dpi) {
 
 void stage_row(App& app, const DpiCaps& dpi, std::size_t index) {
     const std::string name = fmt::format("Stage {}", index + 1);
-    // The two sliders share what the radio button leaves of the width.
-    const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    const float share = (ImGui::GetContentRegionAvail().x - radio_width(name) - 2.0F * spacing) / 2.0F;
+    // The two sliders share what the radio button leaves of the width, and
+    // the row ends where the DPI slider's text does, or at the edge.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float width = std::min(ImGui::GetContentRegionAvail().x,
+                                 ImGui::CalcItemWidth() + style.ItemInnerSpacing.x + text_width(DPI_TEXT));
+    const float share = (width - radio_width(name) - 2.0F * style.ItemSpacing.x) / 2.0F;
     DpiPair& stage = app.stage_edits[index];
 
     ImGui::PushID(static_cast<int>(index));
