@@ -127,6 +127,7 @@ Faults effective_faults(const MouseConfig& config, std::uint16_t key) {
     take(result.reply_id, specific.reply_id);
     take(result.reply_remaining, specific.reply_remaining);
     take(result.reply_transaction_id, specific.reply_transaction_id);
+    take(result.reply_protocol_type, specific.reply_protocol_type);
     take(result.reply_data_size, specific.reply_data_size);
     take(result.reply_args, specific.reply_args);
     return result;
@@ -155,6 +156,7 @@ ReportBytes answer(MouseConfig& config, const ReportBytes& request) {
         reply[2] = static_cast<std::uint8_t>(*faults.reply_remaining >> 8);
         reply[3] = static_cast<std::uint8_t>(*faults.reply_remaining);
     }
+    if (faults.reply_protocol_type) reply[4] = *faults.reply_protocol_type;
     if (faults.reply_data_size) reply[5] = *faults.reply_data_size;
     if (faults.reply_class) reply[6] = *faults.reply_class;
     if (faults.reply_id) reply[7] = *faults.reply_id;

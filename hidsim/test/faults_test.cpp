@@ -42,6 +42,7 @@ const ReplyCase REPLY_CASES[] = {
     {"status", faults([](Faults& f) { f.status = 0x07; }), 91, 1, {0x07}},
     {"transaction_id", faults([](Faults& f) { f.reply_transaction_id = 0x99; }), 91, 2, {0x99}},
     {"remaining_packets", faults([](Faults& f) { f.reply_remaining = 0x0102; }), 91, 3, {0x01, 0x02}},
+    {"protocol_type", faults([](Faults& f) { f.reply_protocol_type = 0x33; }), 91, 5, {0x33}},
     {"data_size_above_80", faults([](Faults& f) { f.reply_data_size = 0x51; }), 91, 6, {0x51}},
     {"class", faults([](Faults& f) { f.reply_class = 0x05; }), 91, 7, {0x05}},
     {"command_id", faults([](Faults& f) { f.reply_id = 0x06; }), 91, 8, {0x06}},

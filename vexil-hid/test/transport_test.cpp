@@ -515,6 +515,7 @@ const ReplyCase REPLY_CASES[] = {
      DeviceError::response_mismatch()},
     // Fields that are never compared.
     {"OtherTransactionId", with([](auto& f) { f.reply_transaction_id = 0x3f; }), std::nullopt},
+    {"OtherProtocolType", with([](auto& f) { f.reply_protocol_type = 0x01; }), std::nullopt},
     {"DataSizeAboveArguments", with([](auto& f) { f.reply_data_size = 0xff; }), std::nullopt},
     // Byte counts other than 90 and 91.
     {"Read64", with([](auto& f) { f.read_length = 64; }), DeviceError::short_read(64, 90)},
@@ -590,6 +591,30 @@ TEST_F(TransactTest, ReplyDataSizeAboveEightyLogsOnlyTheEightyArguments) {
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_EQ(lines[1], rx);
+}
+
+// The reply is traced as read, before the echo and the status are judged;
+// a read of the wrong length has no reply to trace.
+TEST_F(TransactTest, TracesTheReplyBeforeJudgingIt) {
+    struct Case {
+        const char* name;
+        hidsim::Faults faults;
+        std::vector<std::string> lines;
+    };
+    const std::string tx = "trace TX class=07 cmd=80 txn=1f size=2 args=[00, 00]";
+    const Case cases[] = {
+        {"Mismatch", with([](auto& f) { f.reply_id = 0x84; }), {tx, "trace RX status=02 args=[00, ff]"}},
+        {"FailureStatus", with([](auto& f) { f.status = 0x03; }), {tx, "trace RX status=03 args=[00, ff]"}},
+        {"UnknownStatus", with([](auto& f) { f.status = 0x9a; }), {tx, "trace RX status=9a args=[00, ff]"}},
+        {"ShortRead", with([](auto& f) { f.read_length = 64; }), {tx}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        faults() = c.faults;
+        LogCapture log;
+        EXPECT_FALSE(transport_->transact(BATTERY).has_value());
+        EXPECT_EQ(log.lines(), c.lines);
+    }
 }
 
 TEST_F(TransactTest, LogsNothingBelowTraceAndNeverTheError) {

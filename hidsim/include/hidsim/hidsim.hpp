@@ -65,6 +65,7 @@ struct Faults {
     std::optional<std::uint8_t> reply_id;
     std::optional<std::uint16_t> reply_remaining;
     std::optional<std::uint8_t> reply_transaction_id;
+    std::optional<std::uint8_t> reply_protocol_type;
     std::optional<std::uint8_t> reply_data_size;
     // Replaces the reply's 80 argument bytes (shorter: zero-filled).
     std::optional<std::vector<std::uint8_t>> reply_args;
