@@ -19,13 +19,14 @@ constexpr std::uint16_t MAMBA_ELITE = 0x006c;           // DPI 0x1f, polling 0xf
 constexpr std::uint16_t NAGA = 0x0015;                  // no DPI
 constexpr std::uint16_t DEATHADDER_V3 = 0x00b2;         // no polling
 
-// A record wider than any catalogued sensor, to see the 100..45000 clamp.
+// A record wider than any catalogued sensor, to see the 100..45000 clamp
+// and that a request carries at most five stage slots.
 constexpr vexil::DeviceSpec WIDE_DPI{
     .name = "Wide DPI test mouse",
     .vendor_id = vexil::RAZER_VENDOR_ID,
     .product_id = 0x7701,
     .interface = 0,
-    .dpi = vexil::DpiCaps{.min_dpi = 50, .max_dpi = 50000, .max_stages = 5, .transaction_id = 0x3f},
+    .dpi = vexil::DpiCaps{.min_dpi = 50, .max_dpi = 50000, .max_stages = 7, .transaction_id = 0x3f},
     .idle = std::nullopt,
     .polling = std::nullopt,
     .lighting = std::nullopt,
@@ -96,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
                             0x01, 0xaf, 0xc8, 0x00, 0x64, 0x00, 0x00},
                            0x24)},
                     &WIDE_DPI},
+        RequestCase{
+            "SevenStagesSendTheFirstFive",
+            0,
+            set_stages(2,
+                       {{100, 100}, {200, 200}, {300, 300}, {400, 400}, {500, 500}, {600, 600}, {700, 700}}),
+            {frame(0x3f, 0x26, 0x04, 0x06, {0x01, 0x02, 0x05,                          //
+                                            0x00, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00,  //
+                                            0x01, 0x00, 0xc8, 0x00, 0xc8, 0x00, 0x00,  //
+                                            0x02, 0x01, 0x2c, 0x01, 0x2c, 0x00, 0x00,  //
+                                            0x03, 0x01, 0x90, 0x01, 0x90, 0x00, 0x00,  //
+                                            0x04, 0x01, 0xf4, 0x01, 0xf4, 0x00, 0x00},
+                   0x26)},
+            &WIDE_DPI},
         RequestCase{"GetPollingRate", MAMBA_ELITE, get_rate, {frame(0xff, 0x01, 0x00, 0x85, {}, 0x84)}},
         RequestCase{
             "SetPolling1000", MAMBA_ELITE, set_rate(1000), {frame(0xff, 0x01, 0x00, 0x05, {0x01}, 0x05)}},
