@@ -218,8 +218,16 @@ bool color_button(const char* label, Rgb& color) {
 }
 
 void gap(float points) {
-    ImGui::Dummy(ImVec2(0.0F, points * ui_scale()));
-    record({.kind = WidgetKind::Gap, .label = ""});
+    // The cursor already stands one item spacing below the previous widget;
+    // moving it on (rather than adding an item, which would bring a second
+    // spacing) makes the space exactly `points` more than without the gap.
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float height = points * ui_scale();
+    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + height));
+    if (WidgetRecord* recorded = record({.kind = WidgetKind::Gap, .label = ""})) {
+        recorded->min = start;
+        recorded->max = ImVec2(start.x, start.y + height);
+    }
 }
 
 void separator() {

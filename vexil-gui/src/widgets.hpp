@@ -142,7 +142,8 @@ bool selectable(const char* label, T& field, T value) {
 // change is written into `color` at once. True when the colour changed.
 bool color_button(const char* label, Rgb& color);
 
-// Empty vertical space of `points`, in addition to the usual item spacing.
+// Empty vertical space of `points` in addition to the usual item spacing
+// (at the top of a window: before the first widget).
 void gap(float points);
 // A horizontal line across the available width.
 void separator();

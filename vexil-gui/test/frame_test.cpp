@@ -1,6 +1,7 @@
 // The window around the pages, drawn headless: selectors, status line,
 // no-device screen and layout.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cstdint>
 #include <functional>
@@ -197,16 +198,37 @@ TEST_F(FrameTest, ReconnectShowsItsOutcomeInTheSameFrame) {
 }
 
 TEST_F(FrameTest, NoDeviceScreenIsACentredColumnWithItsGaps) {
+    hidsim::add_mouse(test::refusing_mouse(FULL, "Permission denied"));
     Harness& h = start();
     std::vector<float> gaps;
     for (const WidgetRecord* w : h.recorder().of_kind(WidgetKind::Gap)) {
         gaps.push_back(w->max.y - w->min.y);
     }
     EXPECT_EQ(gaps, (std::vector<float>{40.0F, 8.0F, 8.0F}));
+
+    const WidgetRecord* heading = h.find("No supported Razer device found");
+    const WidgetRecord* explanation = h.find(EXPLANATION);
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(explanation, nullptr);
+    std::vector<const WidgetRecord*> hint;
+    for (const std::string& line : HINT) {
+        hint.push_back(h.find(line));
+        ASSERT_NE(hint.back(), nullptr) << line;
+    }
     const float middle = h.display.x / 2.0F;
-    EXPECT_NEAR(h.find("No supported Razer device found")->centre().x, middle, 2.0F);
-    EXPECT_NEAR(h.find(EXPLANATION)->centre().x, middle, 2.0F);
-    EXPECT_LT(h.find("No supported Razer device found")->max.y, h.find(EXPLANATION)->min.y);
+    for (const WidgetRecord* line : {heading, explanation, hint[0], hint[1], hint[2]}) {
+        EXPECT_NEAR(line->centre().x, middle, 2.0F) << line->text;
+    }
+    // 40 points above the heading, 8 more than the usual spacing after it
+    // and after the explanation, nothing extra between the hint's lines.
+    const ImGuiWindow* central = ImGui::FindWindowByName("##central");
+    ASSERT_NE(central, nullptr);
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    EXPECT_FLOAT_EQ(heading->min.y - central->DC.CursorStartPos.y, 40.0F);
+    EXPECT_FLOAT_EQ(explanation->min.y - heading->max.y, spacing + 8.0F);
+    EXPECT_FLOAT_EQ(hint[0]->min.y - explanation->max.y, spacing + 8.0F);
+    EXPECT_FLOAT_EQ(hint[1]->min.y - hint[0]->max.y, spacing);
+    EXPECT_FLOAT_EQ(hint[2]->min.y - hint[1]->max.y, spacing);
 }
 
 struct LayoutCase {

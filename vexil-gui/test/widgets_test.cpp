@@ -229,6 +229,23 @@ TEST(Recorder, HoldsTheLatestFrameOnly) {
     EXPECT_FALSE(h.shows("Level: 73% (charging)"));
 }
 
+// A gap of N puts N points more between two widgets than they would have
+// without it, and at the top of a window the first widget starts N below.
+TEST(Gap, AddsExactlyItsSizeToTheUsualSpacing) {
+    Harness h([&] {
+        gap(40);
+        label("first");
+        label("second");
+        gap(16);
+        label("third");
+    });
+    h.frame();
+    const float start = ImGui::GetStyle().WindowPadding.y;
+    const float spacing = h.find("second")->min.y - h.find("first")->max.y;
+    EXPECT_FLOAT_EQ(h.find("first")->min.y - start, 40.0F);
+    EXPECT_FLOAT_EQ(h.find("third")->min.y - h.find("second")->max.y, spacing + 16.0F);
+}
+
 TEST(Recorder, MatchesFullLabelsAndVisibleTexts) {
     std::uint16_t x1 = 800;
     std::uint16_t x2 = 1600;
