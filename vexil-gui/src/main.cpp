@@ -51,7 +51,9 @@ std::expected<Cli, int> parse_command_line(int argc, char** argv) {
     command.set_version_flag("-V,--version", fmt::format("vexil-gui {}", vexil::gui::version_text()));
 
     std::size_t verbose = 0;
-    command.add_flag("-v,--verbose", verbose, "Increase log verbosity. -v info, -vv debug, -vvv trace");
+    // Counted occurrences only: "--verbose=5" is a usage error, not five.
+    command.add_flag("-v,--verbose", verbose, "Increase log verbosity. -v info, -vv debug, -vvv trace")
+        ->disable_flag_override();
     std::string device;
     CLI::Option* device_option =
         command

@@ -183,7 +183,8 @@ TEST_P(CliUsageError, ExitsTwoWithTheParsersMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliUsageError,
     testing::Values(UsageCase{"UnknownLongOption", {"--bogus"}}, UsageCase{"UnknownShortOption", {"-x"}},
-                    UsageCase{"Positional", {"extra"}}, UsageCase{"MissingDeviceValue", {"--device"}},
+                    UsageCase{"Positional", {"extra"}}, UsageCase{"VerboseWithValue", {"--verbose=5"}},
+                    UsageCase{"MissingDeviceValue", {"--device"}},
                     UsageCase{"MissingShortDeviceValue", {"-v", "-d"}},
                     UsageCase{"EmptyDeviceValue", {"--device="}},
                     UsageCase{"DeviceTwice", {"-d", "1532:00a3", "-d", "1532:00a4"}}),
