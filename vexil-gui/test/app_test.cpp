@@ -118,6 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, std::nullopt, "hidapi failed to initialize"}),
     [](const auto& info) { return info.param.name; });
 
+// The values the pages start from while no mouse has set any of them.
+TEST_F(AppTest, EditValuesStartAtTheirInitialValues) {
+    const App& app = start().app();
+    ASSERT_FALSE(app.current_device.has_value());
+    EXPECT_EQ(app.dpi_edit, 800);
+    EXPECT_EQ(app.stage_edits, std::vector<DpiPair>{});
+    EXPECT_EQ(app.active_stage_edit, 1);
+    EXPECT_EQ(app.polling_edit, 1000);
+    EXPECT_EQ(app.brightness_edit, 255);
+    EXPECT_EQ(app.effect_edit, EffectKind::Spectrum);
+    EXPECT_EQ(app.color_edit, (Rgb{255, 0, 0}));
+    EXPECT_EQ(app.color2_edit, (Rgb{0, 255, 0}));
+    EXPECT_EQ(app.speed_edit, 2);
+    EXPECT_EQ(app.threshold_edit, 15);
+    EXPECT_EQ(app.idle_edit, 600);
+    EXPECT_EQ(app.selector, std::nullopt);
+    EXPECT_TRUE(app.hid.has_value());
+}
+
 TEST_F(AppTest, SelectedModelIsTheOnlyOneEverOpened) {
     hidsim::add_mouse(test::sim_mouse(FULL));
     Harness& h = start(DeviceSelector{0x1532, COBRA});

@@ -7,6 +7,8 @@
 #    window through the window system ends the program with status 0.
 # 2. Without a mouse: while the window sits untouched, connection attempts
 #    (enumerations) keep coming, about one every 2 seconds.
+# 3. Logging: the -v count, or the filter from VEXIL_LOG in its place, and
+#    VEXIL_LOG_STYLE decide which transport lines reach standard error.
 set -u
 
 if [ "${1:-}" != "--inner" ]; then
@@ -85,4 +87,24 @@ later=$(($(count enumerate "$work/empty.log") - 2))
 [ "$later" -ge 1 ] && [ "$later" -le 4 ] || fail "empty: $later attempts in 5 s, expected about 2"
 close_and_expect_success empty
 
-echo "PASS: connected and closed with status 0; $later attempts in 5 s without a mouse"
+# log_case <name> <options> <VAR=value or -> <text required or -> <text refused or ->
+esc=$(printf '\033')
+log_case() {
+    if [ "$3" = "-" ]; then set -- "$1" "$2" "UNUSED_VARIABLE=" "$4" "$5"; fi
+    env -u VEXIL_LOG -u VEXIL_LOG_STYLE "$3" HIDSIM_MICE=007c HIDSIM_LOG="$work/$1.log" LD_PRELOAD="$hidsim" \
+        "$gui" $2 >"$work/$1.out" 2>&1 &
+    pid=$!
+    wait_for read 10 "$work/$1.log" 300 || fail "$1: the connect reads did not reach the mouse"
+    close_and_expect_success "$1"
+    if [ "$4" != "-" ] && ! grep -qF "$4" "$work/$1.out"; then fail "$1: no '$4' on standard error"; fi
+    if [ "$5" != "-" ] && grep -qF "$5" "$work/$1.out"; then fail "$1: '$5' on standard error"; fi
+}
+log_case quiet "" - - "vexil_hid"
+log_case debug "-vv" - "[debug vexil_hid::transport] opening Razer device 1532:007c" "[trace"
+log_case plain "-vv" - - "$esc"
+log_case trace "-v -v -v" - "[trace vexil_hid::transport] TX class=00 cmd=82" -
+log_case filter "" "VEXIL_LOG=vexil_hid::transport=trace" "[trace vexil_hid::transport] RX" -
+log_case replaced "-vvv" "VEXIL_LOG=vexil_gui=trace" - "vexil_hid"
+log_case coloured "-vv" "VEXIL_LOG_STYLE=always" "$esc" -
+
+echo "PASS: connected and closed with status 0; $later attempts in 5 s without a mouse; log levels and style as asked"
