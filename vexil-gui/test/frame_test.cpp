@@ -59,6 +59,19 @@ TEST_P(Selectors, PowerOnlyForBatteryOrIdle) {
     EXPECT_EQ(h.texts(WidgetKind::Selectable), GetParam().selectors);
     EXPECT_EQ(h.texts(WidgetKind::Heading).front(), "Vexil Configurator");
     EXPECT_EQ(h.texts(WidgetKind::Button).front(), "Reconnect");
+
+    // The top bar in order: heading, separator, the selectors, "Reconnect".
+    std::vector<std::string> bar;
+    for (const WidgetRecord& w : h.recorder().widgets) {
+        bar.push_back(w.kind == WidgetKind::Separator ? "|" : w.text);
+        if (w.kind == WidgetKind::Button) {
+            break;
+        }
+    }
+    std::vector<std::string> expected{"Vexil Configurator", "|"};
+    expected.insert(expected.end(), GetParam().selectors.begin(), GetParam().selectors.end());
+    expected.emplace_back("Reconnect");
+    EXPECT_EQ(bar, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, Selectors,

@@ -7,6 +7,7 @@
 #include <hidsim/hidsim.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless.hpp"
@@ -379,6 +380,23 @@ TEST_F(PerformancePage, NothingRunsAfterTheDeviceIsDroppedInTheSameFrame) {
     EXPECT_FALSE(called);
     EXPECT_EQ(app->error, "Device disconnected. Waiting for replug.");
     owned.reset();
+}
+
+// Widgets the page places side by side, each pair on one line, left to right.
+TEST_F(PerformancePage, RowsKeepTheirWidgetsOnOneLine) {
+    Harness& h = open(FIVE_STAGES, Tab::Performance);
+    const std::vector<std::pair<std::string, std::string>> pairs{
+        {"Add stage", "Remove last"}, {"Stage 1", "X"},      {"X", "Y"},
+        {"125 Hz", "500 Hz"},         {"500 Hz", "1000 Hz"},
+    };
+    for (const auto& [left, right] : pairs) {
+        const WidgetRecord* first = test::page_widget(h, left);
+        const WidgetRecord* second = test::page_widget(h, right);
+        ASSERT_NE(first, nullptr) << left;
+        ASSERT_NE(second, nullptr) << right;
+        EXPECT_NEAR(first->centre().y, second->centre().y, 1.0F) << left << " / " << right;
+        EXPECT_GE(second->min.x, first->max.x) << left << " / " << right;
+    }
 }
 
 // ---------------------------------------------------------------------------
