@@ -6,7 +6,7 @@
 namespace vexil::gui {
 
 DeviceState read_device_state(Device& device) {
-    const DeviceSpec& spec = device.spec();
+    const DeviceSpec& spec = device.device_spec();
     DeviceState state;
     state.name = std::string(spec.name);
     state.serial = std::string(UNAVAILABLE);

@@ -28,7 +28,7 @@ bool offers_power(const App& app) {
     if (!app.current_device) {
         return false;
     }
-    const DeviceSpec& spec = app.current_device->spec();
+    const DeviceSpec& spec = app.current_device->device_spec();
     return spec.battery.has_value() || spec.idle.has_value();
 }
 

@@ -140,7 +140,7 @@ void show_lighting_page(App& app) {
     if (!app.current_device) {
         return;
     }
-    const DeviceSpec& spec = app.current_device->spec();
+    const DeviceSpec& spec = app.current_device->device_spec();
     if (!spec.lighting) {
         label("This device has no programmable lighting.");
         return;

@@ -149,7 +149,7 @@ void show_performance_page(App& app) {
     }
     // Catalogue records outlive the device, so the reference stays valid
     // even if a command below drops it.
-    const DeviceSpec& spec = app.current_device->spec();
+    const DeviceSpec& spec = app.current_device->device_spec();
     Apply apply = Apply::None;
 
     dpi_section(app, spec, apply);

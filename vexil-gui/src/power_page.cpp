@@ -70,7 +70,7 @@ void show_power_page(App& app) {
     if (!app.current_device) {
         return;
     }
-    const DeviceSpec& spec = app.current_device->spec();
+    const DeviceSpec& spec = app.current_device->device_spec();
     Apply apply = Apply::None;
 
     if (spec.battery) {

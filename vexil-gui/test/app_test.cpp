@@ -72,7 +72,7 @@ TEST_P(Construction, MakesTheFirstAttempt) {
     EXPECT_EQ(app.error, c.error);
     ASSERT_EQ(app.current_device.has_value(), c.device.has_value());
     if (c.device) {
-        EXPECT_EQ(app.current_device->spec().name, *c.device);
+        EXPECT_EQ(app.current_device->device_spec().name, *c.device);
         EXPECT_EQ(app.device_state.name, *c.device);
     } else {
         EXPECT_EQ(app.device_state, DeviceState{}) << "nothing read without a device";

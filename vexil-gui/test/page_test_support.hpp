@@ -188,7 +188,7 @@ inline std::vector<std::string> clipped_texts(Harness& h) {
     return clipped;
 }
 
-// Opens a page against one simulated mouse. `spec`, when given, replaces
+// Opens a page against one simulated mouse. A record, when given, replaces
 // the catalogue record of the opened device (for shapes no record has).
 class PageTest : public ::testing::Test {
 protected:

@@ -67,7 +67,7 @@ Result<void> set_naga_trinity_static(Device& device, std::uint8_t transaction_id
 }  // namespace
 
 Result<std::uint8_t> get_brightness(Device& device, const Zone& zone) {
-    const DeviceSpec& spec = device.spec();
+    const DeviceSpec& spec = device.device_spec();
     if (!spec.lighting) return command::not_supported();
     return command::decode_reply(
         command::exchange(device, GET_BRIGHTNESS, brightness_transaction_id(spec), {VARSTORE, zone.led_id}),
@@ -75,14 +75,14 @@ Result<std::uint8_t> get_brightness(Device& device, const Zone& zone) {
 }
 
 Result<void> set_brightness(Device& device, const Zone& zone, std::uint8_t brightness) {
-    const DeviceSpec& spec = device.spec();
+    const DeviceSpec& spec = device.device_spec();
     if (!spec.lighting) return command::not_supported();
     return command::send(device, SET_BRIGHTNESS, brightness_transaction_id(spec),
                          {VARSTORE, zone.led_id, brightness});
 }
 
 Result<void> set_effect(Device& device, const Zone& zone, const Effect& effect) {
-    const DeviceSpec& spec = device.spec();
+    const DeviceSpec& spec = device.device_spec();
     if (!spec.lighting) return command::not_supported();
     if (!lists_effect(*spec.lighting, effect.kind)) return command::not_supported();
     const std::uint8_t txn = spec.lighting->transaction_id;

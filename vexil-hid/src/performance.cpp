@@ -46,7 +46,7 @@ constexpr std::uint8_t POLL_CODE_125 = 0x08;
 }  // namespace
 
 Result<DpiPair> get_dpi(Device& device) {
-    const auto& dpi = device.spec().dpi;
+    const auto& dpi = device.device_spec().dpi;
     if (!dpi) return command::not_supported();
     return command::decode_reply(command::exchange(device, GET_DPI, dpi->transaction_id, {VARSTORE}),
                                  [](const Report& reply) {
@@ -55,7 +55,7 @@ Result<DpiPair> get_dpi(Device& device) {
 }
 
 Result<void> set_dpi(Device& device, std::uint16_t x, std::uint16_t y) {
-    const auto& dpi = device.spec().dpi;
+    const auto& dpi = device.device_spec().dpi;
     if (!dpi) return command::not_supported();
     if (!dpi_in_range(*dpi, y) || !dpi_in_range(*dpi, x))
         return command::invalid_argument(reason::DPI_OUT_OF_RANGE);
@@ -67,7 +67,7 @@ Result<void> set_dpi(Device& device, std::uint16_t x, std::uint16_t y) {
 }
 
 Result<DpiStages> get_dpi_stages(Device& device) {
-    const auto& dpi = device.spec().dpi;
+    const auto& dpi = device.device_spec().dpi;
     if (!dpi) return command::not_supported();
     return command::decode_reply(
         command::exchange(device, GET_DPI_STAGES, dpi->transaction_id, {VARSTORE}), [](const Report& reply) {
@@ -85,7 +85,7 @@ Result<DpiStages> get_dpi_stages(Device& device) {
 }
 
 Result<void> set_dpi_stages(Device& device, std::uint8_t active, std::span<const DpiPair> stages) {
-    const auto& dpi = device.spec().dpi;
+    const auto& dpi = device.device_spec().dpi;
     if (!dpi) return command::not_supported();
     if (stages.empty() || stages.size() > dpi->max_stages) {
         return command::invalid_argument(reason::STAGE_COUNT_OUT_OF_RANGE);
@@ -116,7 +116,7 @@ Result<void> set_dpi_stages(Device& device, std::uint8_t active, std::span<const
 }
 
 Result<std::uint16_t> get_polling_rate(Device& device) {
-    const auto& polling = device.spec().polling;
+    const auto& polling = device.device_spec().polling;
     if (!polling) return command::not_supported();
     auto reply = command::exchange(device, GET_POLLING_RATE, polling->transaction_id);
     if (!reply) return std::unexpected(std::move(reply.error()));
@@ -133,7 +133,7 @@ Result<std::uint16_t> get_polling_rate(Device& device) {
 }
 
 Result<void> set_polling_rate(Device& device, std::uint16_t rate_hz) {
-    const auto& polling = device.spec().polling;
+    const auto& polling = device.device_spec().polling;
     if (!polling) return command::not_supported();
     if (std::ranges::find(polling->rates_hz, rate_hz) == polling->rates_hz.end()) {
         return command::invalid_argument(reason::POLLING_RATE_UNSUPPORTED);

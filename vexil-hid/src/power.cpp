@@ -93,7 +93,7 @@ struct SequenceStart {
 }  // namespace
 
 Result<BatteryStatus> get_battery(Device& device) {
-    const auto& battery = device.spec().battery;
+    const auto& battery = device.device_spec().battery;
     if (!battery) return command::not_supported();
     const std::uint8_t txn = battery->transaction_id;
 
@@ -112,7 +112,7 @@ Result<BatteryStatus> get_battery(Device& device) {
 }
 
 Result<void> set_low_battery_threshold(Device& device, std::uint8_t percent) {
-    const auto& battery = device.spec().battery;
+    const auto& battery = device.device_spec().battery;
     if (!battery) return command::not_supported();
     if (percent > PERCENT_MAX) return command::invalid_argument(reason::THRESHOLD_OUT_OF_RANGE);
     const std::uint8_t byte = std::clamp(percent_to_byte(percent), THRESHOLD_BYTE_MIN, THRESHOLD_BYTE_MAX);
@@ -120,14 +120,14 @@ Result<void> set_low_battery_threshold(Device& device, std::uint8_t percent) {
 }
 
 Result<std::uint16_t> get_idle_time(Device& device) {
-    const auto& idle = device.spec().idle;
+    const auto& idle = device.device_spec().idle;
     if (!idle) return command::not_supported();
     return command::decode_reply(command::exchange(device, GET_IDLE_TIME, idle->transaction_id),
                                  [](const Report& reply) { return command::read_u16(reply, 0); });
 }
 
 Result<void> set_idle_time(Device& device, std::uint16_t seconds) {
-    const auto& idle = device.spec().idle;
+    const auto& idle = device.device_spec().idle;
     if (!idle) return command::not_supported();
     if (seconds < idle->min_seconds || seconds > idle->max_seconds) {
         return command::invalid_argument(reason::IDLE_OUT_OF_RANGE);
@@ -139,19 +139,20 @@ Result<void> set_idle_time(Device& device, std::uint16_t seconds) {
 
 Result<FirmwareVersion> get_firmware_version(Device& device) {
     return command::decode_reply(
-        command::exchange(device, GET_FIRMWARE, device.spec().firmware_transaction_id),
+        command::exchange(device, GET_FIRMWARE, device.device_spec().firmware_transaction_id),
         [](const Report& reply) {
             return FirmwareVersion{reply.args[0], reply.args[1]};
         });
 }
 
 Result<std::string> get_serial(Device& device) {
-    return command::decode_reply(command::exchange(device, GET_SERIAL, device.spec().serial_transaction_id),
-                                 [](const Report& reply) {
-                                     const auto raw = std::span(reply.args).first(SERIAL_LENGTH);
-                                     const auto end = std::ranges::find(raw, std::uint8_t{0});
-                                     return decode_utf8_lossy(std::span(raw.begin(), end));
-                                 });
+    return command::decode_reply(
+        command::exchange(device, GET_SERIAL, device.device_spec().serial_transaction_id),
+        [](const Report& reply) {
+            const auto raw = std::span(reply.args).first(SERIAL_LENGTH);
+            const auto end = std::ranges::find(raw, std::uint8_t{0});
+            return decode_utf8_lossy(std::span(raw.begin(), end));
+        });
 }
 
 }  // namespace vexil

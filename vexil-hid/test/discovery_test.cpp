@@ -81,8 +81,8 @@ private:
 
 void expect_opened(const Result<Device>& device, std::uint16_t product_id) {
     ASSERT_TRUE(device.has_value()) << device.error().message();
-    EXPECT_EQ(&device->spec(), find_device_spec(RAZER_VENDOR_ID, product_id));
-    EXPECT_EQ(device->spec().product_id, product_id);
+    EXPECT_EQ(&device->device_spec(), find_device_spec(RAZER_VENDOR_ID, product_id));
+    EXPECT_EQ(device->device_spec().product_id, product_id);
 }
 
 void expect_not_found(const Result<Device>& device, std::uint16_t vendor_id, std::uint16_t product_id) {

@@ -293,7 +293,7 @@ public:
     Device(const DeviceSpec& spec, Transport transport) noexcept
         : spec_(&spec), transport_(std::move(transport)) {}
 
-    [[nodiscard]] const DeviceSpec& spec() const noexcept { return *spec_; }
+    [[nodiscard]] const DeviceSpec& device_spec() const noexcept { return *spec_; }
     [[nodiscard]] Transport& transport() noexcept { return transport_; }
 
 private:
@@ -327,7 +327,8 @@ struct DpiStages {
 [[nodiscard]] Result<DpiPair> get_dpi(Device& device);
 [[nodiscard]] Result<void> set_dpi(Device& device, std::uint16_t x, std::uint16_t y);
 [[nodiscard]] Result<DpiStages> get_dpi_stages(Device& device);
-[[nodiscard]] Result<void> set_dpi_stages(Device& device, std::uint8_t active, std::span<const DpiPair> stages);
+[[nodiscard]] Result<void> set_dpi_stages(Device& device, std::uint8_t active,
+                                          std::span<const DpiPair> stages);
 [[nodiscard]] Result<std::uint16_t> get_polling_rate(Device& device);
 [[nodiscard]] Result<void> set_polling_rate(Device& device, std::uint16_t rate_hz);
 
@@ -355,7 +356,9 @@ struct Effect {
     static constexpr Effect breath_random() { return {EffectKind::BreathRandom}; }
     static constexpr Effect breath_single(Rgb c) { return {EffectKind::BreathSingle, c}; }
     static constexpr Effect breath_dual(Rgb c1, Rgb c2) { return {EffectKind::BreathDual, c1, c2}; }
-    static constexpr Effect reactive(std::uint8_t speed, Rgb c) { return {EffectKind::Reactive, c, {}, speed}; }
+    static constexpr Effect reactive(std::uint8_t speed, Rgb c) {
+        return {EffectKind::Reactive, c, {}, speed};
+    }
 
     bool operator==(const Effect&) const = default;
 };
