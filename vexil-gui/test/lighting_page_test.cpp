@@ -76,7 +76,7 @@ struct LayoutCase {
 class LightingLayout : public LightingPage, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LightingLayout, ShowsTheZoneAndTheListedEffects) {
-    spec = GetParam().spec;
+    replacement_record = GetParam().spec;
     Harness& h = open(GetParam().product_id, Tab::Lighting);
     EXPECT_EQ(test::page_layout(h), GetParam().layout);
     EXPECT_TRUE(sent().empty());

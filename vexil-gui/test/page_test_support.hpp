@@ -204,12 +204,12 @@ protected:
         harness.emplace(std::nullopt, display);
         App& app = harness->app();
         EXPECT_TRUE(app.current_device.has_value()) << app.error.value_or("");
-        if (spec && app.current_device && app.hid) {
+        if (replacement_record && app.current_device && app.hid) {
             app.current_device.reset();
             Result<Transport> transport = Transport::open(*app.hid, RAZER_VENDOR_ID, product_id, 0);
             EXPECT_TRUE(transport.has_value());
             if (transport) {
-                app.current_device.emplace(*spec, std::move(*transport));
+                app.current_device.emplace(*replacement_record, std::move(*transport));
             }
         }
         app.tab = tab;
@@ -224,7 +224,7 @@ protected:
 
     [[nodiscard]] std::vector<Report> sent() const { return sent_requests(mouse); }
 
-    std::optional<DeviceSpec> spec;
+    std::optional<DeviceSpec> replacement_record;
     std::optional<Harness> harness;
     hidsim::MouseHandle mouse = -1;
 };

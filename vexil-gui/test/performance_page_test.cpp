@@ -60,7 +60,7 @@ struct LayoutCase {
 class PerformanceLayout : public PerformancePage, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(PerformanceLayout, ShowsTheSectionsTheRecordHas) {
-    spec = GetParam().spec;
+    replacement_record = GetParam().spec;
     Harness& h = open(GetParam().product_id, Tab::Performance);
     EXPECT_EQ(test::page_layout(h), GetParam().layout);
     EXPECT_TRUE(sent().empty());

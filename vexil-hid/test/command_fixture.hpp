@@ -138,7 +138,7 @@ private:
 // Case types shared by the three command test files.
 
 // An operation and the reports it must send, in order. The mouse is the
-// catalogued product id, or `spec` when one is given.
+// catalogued product id, or the hand-made record when one is given.
 struct RequestCase {
     const char* name;
     std::uint16_t product_id;
