@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
 #include <vexil/hid.hpp>
 
 #include "device_state.hpp"

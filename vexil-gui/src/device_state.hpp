@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
 #include <vexil/hid.hpp>
 
 namespace vexil::gui {

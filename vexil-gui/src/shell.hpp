@@ -30,6 +30,7 @@ using ClientCreator = std::function<std::unique_ptr<FrameClient>()>;
 
 // Opens the window, creates the client and runs frames until the window is
 // closed. A failure (no display, no OpenGL, ...) comes back as its description.
-[[nodiscard]] std::expected<void, std::string> run_shell(const WindowOptions& options, const ClientCreator& creator);
+[[nodiscard]] std::expected<void, std::string> run_shell(const WindowOptions& options,
+                                                         const ClientCreator& creator);
 
 }  // namespace vexil::gui
