@@ -8,7 +8,6 @@
 namespace hidsim::detail {
 namespace {
 
-constexpr std::size_t ARGS_AT = 8;
 constexpr std::size_t ARGS_SIZE = 80;
 constexpr std::size_t CHECKSUM_AT = 88;
 constexpr std::uint8_t STATUS_SUCCESS = 0x02;
@@ -28,7 +27,8 @@ void put16(Args args, std::size_t at, std::uint16_t value) {
 }
 
 std::vector<std::uint8_t> leading(Args args, std::uint8_t data_size) {
-    return {args.begin(), args.begin() + std::min<std::size_t>(data_size, ARGS_SIZE)};
+    const auto kept = args.first(std::min<std::size_t>(data_size, ARGS_SIZE));
+    return {kept.begin(), kept.end()};
 }
 
 // A handler reads a set's arguments into the state, or fills a get's reply
@@ -165,11 +165,15 @@ ReportBytes answer(MouseConfig& config, const ReportBytes& request) {
         std::copy_n(faults.reply_args->begin(), std::min(faults.reply_args->size(), ARGS_SIZE), args.begin());
     }
 
-    std::uint8_t checksum = 0;
-    for (std::size_t i = 2; i < CHECKSUM_AT; ++i) checksum ^= reply[i];
-    reply[CHECKSUM_AT] = checksum;
-    reply[CHECKSUM_AT + 1] = 0;
+    seal(reply);
     return reply;
+}
+
+void seal(ReportBytes& report) {
+    std::uint8_t checksum = 0;
+    for (std::size_t i = 2; i < CHECKSUM_AT; ++i) checksum ^= report[i];
+    report[CHECKSUM_AT] = checksum;
+    report[CHECKSUM_AT + 1] = 0;
 }
 
 }  // namespace hidsim::detail
