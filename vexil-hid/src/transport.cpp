@@ -185,7 +185,8 @@ constexpr bool FUZZ_NO_WAIT = false;
 #endif
 
 void wait_before_first_read(std::chrono::nanoseconds delay) noexcept {
-    if constexpr (!FUZZ_NO_WAIT) wait_precisely(delay);
+    if constexpr (FUZZ_NO_WAIT) return;
+    wait_precisely(delay);
 }
 
 // Sleeps `pause`, but never past the deadline.
