@@ -241,6 +241,7 @@ Result<Report> judge(const Report& request, const Report& reply) {
             return std::unexpected(DeviceError::unknown_status(reply.status));
     }
 }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
