@@ -1,0 +1,34 @@
+# Installs Vexil like a desktop application: the programs, the udev rule,
+# the desktop entry, metainfo, icon, man pages and documentation.
+if(VEXIL_FUZZ)
+  return()
+endif()
+
+include(GNUInstallDirs)
+
+# The version's release date, for the metainfo and the package's changelog.
+set(VEXIL_RELEASE_DATE 2026-12-17)
+
+# udev reads rules from its own directory only (not from under /usr/local),
+# so the rule goes where udev's pkg-config file says, whatever the prefix.
+# Without that file it goes to lib/udev/rules.d under the prefix, which is
+# udev's directory for a /usr prefix (as in the package).
+set(VEXIL_UDEV_RULES_DIR "" CACHE STRING
+  "Directory for the udev rule (relative: under the prefix). Empty: udev's rules.d from pkg-config, else lib/udev/rules.d")
+if(VEXIL_UDEV_RULES_DIR STREQUAL "")
+  pkg_get_variable(udev_dir udev udevdir)
+  if(udev_dir)
+    set(VEXIL_UDEV_RULES_DIR "${udev_dir}/rules.d")
+  else()
+    set(VEXIL_UDEV_RULES_DIR "lib/udev/rules.d")
+  endif()
+endif()
+message(STATUS "udev rule directory: ${VEXIL_UDEV_RULES_DIR}")
+
+install(TARGETS vexil-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET vexil)
+  install(TARGETS vexil RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+add_subdirectory(data)
