@@ -12,6 +12,22 @@ namespace {
 
 constexpr unsigned MAX_VERBOSE = 255;
 
+// The options install and uninstall share, as CLI11 fills them in.
+struct UdevTargetOptions {
+    std::filesystem::path dir{DEFAULT_UDEV_RULES_DIR};
+    bool no_reload = false;
+
+    [[nodiscard]] UdevTarget target() const { return {.dir = dir, .reload = !no_reload}; }
+};
+
+CLI::App* add_udev_target(CLI::App& udev, const std::string& name, const std::string& description,
+                          UdevTargetOptions& options) {
+    CLI::App* command = udev.add_subcommand(name, description);
+    command->add_option("--dir", options.dir, "Rules directory")->type_name("DIR")->capture_default_str();
+    command->add_flag("--no-reload", options.no_reload, "Do not run udevadm afterwards");
+    return command;
+}
+
 }  // namespace
 
 std::expected<CommandLine, int> parse_command_line(const std::vector<std::string>& args,
@@ -28,26 +44,19 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
     app.add_flag("-v,--verbose", verbose, "Increase log verbosity. -v info, -vv debug, -vvv trace")
         ->disable_flag_override();
 
+    // Each subcommand's callback records what it was asked to do.
+    Command chosen = UdevRuleCommand{};
+
     CLI::App* udev = app.add_subcommand("udev", "Give the local user access to supported mice");
     udev->require_subcommand(1);
-    CLI::App* udev_rule = udev->add_subcommand("rule", "Print the udev rule");
-
-    UdevInstallCommand install;
-    CLI::App* udev_install =
-        udev->add_subcommand("install", "Install the udev rule and apply it to plugged-in mice");
-    udev_install->add_option("--dir", install.dir, "Rules directory")
-        ->type_name("DIR")
-        ->capture_default_str();
-    bool install_no_reload = false;
-    udev_install->add_flag("--no-reload", install_no_reload, "Do not run udevadm afterwards");
-
-    UdevUninstallCommand uninstall;
-    CLI::App* udev_uninstall = udev->add_subcommand("uninstall", "Remove the udev rule");
-    udev_uninstall->add_option("--dir", uninstall.dir, "Rules directory")
-        ->type_name("DIR")
-        ->capture_default_str();
-    bool uninstall_no_reload = false;
-    udev_uninstall->add_flag("--no-reload", uninstall_no_reload, "Do not run udevadm afterwards");
+    udev->add_subcommand("rule", "Print the udev rule")->callback([&] { chosen = UdevRuleCommand{}; });
+    UdevTargetOptions install;
+    add_udev_target(*udev, "install", "Install the udev rule and apply it to plugged-in mice", install)
+        ->callback([&] { chosen = UdevInstallCommand{install.target()}; });
+    UdevTargetOptions uninstall;
+    add_udev_target(*udev, "uninstall", "Remove the udev rule", uninstall)->callback([&] {
+        chosen = UdevUninstallCommand{uninstall.target()};
+    });
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -57,18 +66,8 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
         return std::unexpected(status == static_cast<int>(CLI::ExitCodes::Success) ? 0 : USAGE_ERROR);
     }
 
-    CommandLine command_line{.verbose = static_cast<unsigned>(std::min<std::size_t>(verbose, MAX_VERBOSE)),
-                             .command = UdevRuleCommand{}};
-    if (udev_install->parsed()) {
-        install.reload = !install_no_reload;
-        command_line.command = std::move(install);
-    } else if (udev_uninstall->parsed()) {
-        uninstall.reload = !uninstall_no_reload;
-        command_line.command = std::move(uninstall);
-    } else if (udev_rule->parsed()) {
-        command_line.command = UdevRuleCommand{};
-    }
-    return command_line;
+    return CommandLine{.verbose = static_cast<unsigned>(std::min<std::size_t>(verbose, MAX_VERBOSE)),
+                       .command = std::move(chosen)};
 }
 
 }  // namespace vexil::cli

@@ -18,14 +18,18 @@ inline constexpr std::string_view DEFAULT_UDEV_RULES_DIR = "/etc/udev/rules.d";
 
 struct UdevRuleCommand {};
 
-struct UdevInstallCommand {
+// Where install and uninstall act, and whether udevadm runs afterwards.
+struct UdevTarget {
     std::filesystem::path dir{DEFAULT_UDEV_RULES_DIR};
     bool reload = true;
 };
 
+struct UdevInstallCommand {
+    UdevTarget target;
+};
+
 struct UdevUninstallCommand {
-    std::filesystem::path dir{DEFAULT_UDEV_RULES_DIR};
-    bool reload = true;
+    UdevTarget target;
 };
 
 using Command = std::variant<UdevRuleCommand, UdevInstallCommand, UdevUninstallCommand>;

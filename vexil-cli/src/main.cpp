@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "run_program.hpp"
+#include "udev_install.hpp"
 #include "udev_rule.hpp"
 
 namespace {
@@ -25,9 +27,11 @@ int run(const CommandLine& command_line) {
             if constexpr (std::is_same_v<C, UdevRuleCommand>) {
                 fmt::print("{}", udev_rule_text(version_text()));
                 return 0;
-            } else {
-                fmt::print(stderr, "Error: not implemented yet\n");
-                return 1;
+            } else if constexpr (std::is_same_v<C, UdevInstallCommand>) {
+                return install_udev_rule(command.target, udev_rule_text(version_text()), run_program,
+                                         std::cout, std::cerr);
+            } else if constexpr (std::is_same_v<C, UdevUninstallCommand>) {
+                return uninstall_udev_rule(command.target, run_program, std::cout, std::cerr);
             }
         },
         command_line.command);
