@@ -25,10 +25,15 @@ if(VEXIL_UDEV_RULES_DIR STREQUAL "")
 endif()
 message(STATUS "udev rule directory: ${VEXIL_UDEV_RULES_DIR}")
 
-install(TARGETS vexil-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(programs vexil-gui)
 if(TARGET vexil)
-  install(TARGETS vexil RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND programs vexil)
 endif()
+foreach(program IN LISTS programs)
+  # Relocations resolved at start and then read-only, as Debian hardens.
+  target_link_options(${program} PRIVATE LINKER:-z,relro,-z,now)
+endforeach()
+install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 add_subdirectory(data)
