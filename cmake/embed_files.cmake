@@ -2,9 +2,9 @@
 # function declared in HEADER:
 #   std::span<const std::span<const unsigned char>> FUNCTION() noexcept
 # in namespace NAMESPACE.
-# Run at build time as a script:
+# Run at build time as a script, by a custom command that runs when FILES
+# change:
 #   cmake -DOUTPUT=... -DHEADER=... -DNAMESPACE=... -DFUNCTION=... -DFILES="a;b" -P embed_files.cmake
-# The source is rewritten only when its content changes.
 
 foreach(variable OUTPUT HEADER NAMESPACE FUNCTION FILES)
   if(NOT DEFINED ${variable})
@@ -47,5 +47,4 @@ std::span<const std::span<const unsigned char>> ${FUNCTION}() noexcept { return 
 }  // namespace ${NAMESPACE}
 ")
 
-include("${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake")
-write_if_changed("${OUTPUT}" "${content}")
+file(WRITE "${OUTPUT}" "${content}")

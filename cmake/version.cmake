@@ -80,5 +80,10 @@ std::string_view version_text() noexcept { return \"${text}\"; }
 }  // namespace vexil::gui
 ")
 
-include("${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake")
-write_if_changed("${OUTPUT}" "${content}")
+set(old_content "")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old_content)
+endif()
+if(NOT old_content STREQUAL content)
+  file(WRITE "${OUTPUT}" "${content}")
+endif()

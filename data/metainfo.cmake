@@ -20,5 +20,7 @@ endforeach()
 string(STRIP "${VEXIL_BINARIES}" VEXIL_BINARIES)
 set(VEXIL_BINARIES "    ${VEXIL_BINARIES}")
 
-# configure_file leaves the output untouched when its content is the same.
 configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)
+# configure_file keeps an unchanged output's time stamp; the build needs it
+# newer than the inputs, or it runs this again on every build.
+file(TOUCH "${OUTPUT}")
