@@ -142,6 +142,8 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
     // so its name and icon, through the window's X11 class.
     glfwWindowHintString(GLFW_X11_CLASS_NAME, data::APP_ID);
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, data::APP_ID);
+    // Shown once it has its icon, so nothing sees it without one.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* window =
         glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (window == nullptr) {
@@ -149,6 +151,7 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
     }
     const Cleanup destroy_window{[window] { glfwDestroyWindow(window); }};
     set_window_icon(window);
+    glfwShowWindow(window);
 
     // The window was scaled to the monitor; its limits are in the same units.
     float scale_x = 1.0F;
