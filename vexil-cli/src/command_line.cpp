@@ -47,6 +47,12 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
     // Each subcommand's callback records what it was asked to do.
     Command chosen = UdevRuleCommand{};
 
+    CLI::App* list =
+        app.add_subcommand("list", "List the supported mice present and whether you may open them");
+    bool list_json = false;
+    list->add_flag("--json", list_json, "Print JSON instead of aligned columns");
+    list->callback([&] { chosen = ListCommand{.json = list_json}; });
+
     CLI::App* udev = app.add_subcommand("udev", "Give the local user access to supported mice");
     udev->require_subcommand(1);
     udev->add_subcommand("rule", "Print the udev rule")->callback([&] { chosen = UdevRuleCommand{}; });

@@ -16,6 +16,10 @@ inline constexpr int USAGE_ERROR = 2;
 
 inline constexpr std::string_view DEFAULT_UDEV_RULES_DIR = "/etc/udev/rules.d";
 
+struct ListCommand {
+    bool json = false;
+};
+
 struct UdevRuleCommand {};
 
 // Where install and uninstall act, and whether udevadm runs afterwards.
@@ -32,7 +36,7 @@ struct UdevUninstallCommand {
     UdevTarget target;
 };
 
-using Command = std::variant<UdevRuleCommand, UdevInstallCommand, UdevUninstallCommand>;
+using Command = std::variant<ListCommand, UdevRuleCommand, UdevInstallCommand, UdevUninstallCommand>;
 
 struct CommandLine {
     unsigned verbose = 0;

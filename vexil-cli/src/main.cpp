@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "list_command.hpp"
 #include "run_program.hpp"
 #include "udev_install.hpp"
 #include "udev_rule.hpp"
@@ -24,7 +25,9 @@ int run(const CommandLine& command_line) {
     return std::visit(
         [](const auto& command) -> int {
             using C = std::decay_t<decltype(command)>;
-            if constexpr (std::is_same_v<C, UdevRuleCommand>) {
+            if constexpr (std::is_same_v<C, ListCommand>) {
+                return run_list(command, std::cout, std::cerr);
+            } else if constexpr (std::is_same_v<C, UdevRuleCommand>) {
                 fmt::print("{}", udev_rule_text(version_text()));
                 return 0;
             } else if constexpr (std::is_same_v<C, UdevInstallCommand>) {
