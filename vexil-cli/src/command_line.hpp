@@ -1,13 +1,18 @@
 // The `vexil` command line: what each subcommand was asked to do.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+#include <vexil/hid.hpp>
+
+#include "session_adaptor.hpp"
 
 namespace vexil::cli {
 
@@ -15,6 +20,34 @@ namespace vexil::cli {
 inline constexpr int USAGE_ERROR = 2;
 
 inline constexpr std::string_view DEFAULT_UDEV_RULES_DIR = "/etc/udev/rules.d";
+
+struct ListCommand {
+    bool json = false;
+};
+
+struct InfoCommand {
+    std::optional<DeviceSelector> device;
+    bool json = false;
+};
+
+// Lighting changes name their zone; it is looked up in the record of the
+// mouse once it is open (the first zone when none is named).
+struct BrightnessRequest {
+    std::uint8_t brightness = 0;
+    std::optional<std::string> zone;
+};
+struct EffectRequest {
+    Effect effect;
+    std::optional<std::string> zone;
+};
+using SetRequest =
+    std::variant<session::SetDpi, session::SetDpiStages, session::SetPollingRate, BrightnessRequest,
+                 EffectRequest, session::SetLowBatteryThreshold, session::SetIdleTime>;
+
+struct SetCommand {
+    std::optional<DeviceSelector> device;
+    SetRequest request;
+};
 
 struct UdevRuleCommand {};
 
@@ -32,7 +65,8 @@ struct UdevUninstallCommand {
     UdevTarget target;
 };
 
-using Command = std::variant<UdevRuleCommand, UdevInstallCommand, UdevUninstallCommand>;
+using Command = std::variant<ListCommand, InfoCommand, SetCommand, UdevRuleCommand, UdevInstallCommand,
+                             UdevUninstallCommand>;
 
 struct CommandLine {
     unsigned verbose = 0;

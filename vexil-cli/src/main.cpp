@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "info_command.hpp"
+#include "list_command.hpp"
 #include "run_program.hpp"
+#include "set_command.hpp"
 #include "udev_install.hpp"
 #include "udev_rule.hpp"
 
@@ -18,13 +21,19 @@ namespace {
 
 using namespace vexil::cli;
 
-std::string_view version_text() { return VEXIL_CLI_VERSION; }
+using vexil::session::version_text;
 
 int run(const CommandLine& command_line) {
     return std::visit(
         [](const auto& command) -> int {
             using C = std::decay_t<decltype(command)>;
-            if constexpr (std::is_same_v<C, UdevRuleCommand>) {
+            if constexpr (std::is_same_v<C, ListCommand>) {
+                return run_list(command, std::cout, std::cerr);
+            } else if constexpr (std::is_same_v<C, InfoCommand>) {
+                return run_info(command, std::cout, std::cerr);
+            } else if constexpr (std::is_same_v<C, SetCommand>) {
+                return run_set(command, std::cout, std::cerr);
+            } else if constexpr (std::is_same_v<C, UdevRuleCommand>) {
                 fmt::print("{}", udev_rule_text(version_text()));
                 return 0;
             } else if constexpr (std::is_same_v<C, UdevInstallCommand>) {
@@ -45,5 +54,6 @@ int main(int argc, char** argv) {
     if (!command_line) {
         return command_line.error();
     }
+    vexil::session::set_up_logging(command_line->verbose);
     return run(*command_line);
 }

@@ -9,13 +9,12 @@
 #include <ostream>
 #include <vector>
 
+#include "report.hpp"
 #include "rule_file.hpp"
 #include "udev_rule.hpp"
 
 namespace vexil::cli {
 namespace {
-
-constexpr int FAILURE = 1;
 
 // Reload first, so the trigger's change events meet the new rules.
 const std::array<std::vector<std::string>, 2> UDEVADM_STEPS{{
