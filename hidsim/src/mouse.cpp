@@ -28,7 +28,8 @@ void put16(Args args, std::size_t at, std::uint16_t value) {
 }
 
 std::vector<std::uint8_t> leading(Args args, std::uint8_t data_size) {
-    return {args.begin(), args.begin() + std::min<std::size_t>(data_size, ARGS_SIZE)};
+    const auto kept = args.first(std::min<std::size_t>(data_size, ARGS_SIZE));
+    return {kept.begin(), kept.end()};
 }
 
 // A handler reads a set's arguments into the state, or fills a get's reply
