@@ -3,6 +3,7 @@
 // opens nothing at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -37,6 +38,10 @@ public:
     Outcome run(const std::vector<std::string>& args, const std::string& mice,
                 vexil::cli::test::EnvChanges env = {}) {
         env["LD_PRELOAD"] = HIDSIM_LIBRARY;
+        // In a sanitizer build the preloaded library comes before ASan's runtime.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] =
+            std::string{"verify_asan_link_order=0"} + (asan != nullptr ? std::string{":"} + asan : "");
         env["HIDSIM_MICE"] = mice;
         env["HIDSIM_LOG"] = log_path().string();
         return run_vexil(args, RunOptions{.env = env, .uid = std::nullopt});
