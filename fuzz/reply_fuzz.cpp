@@ -2,10 +2,12 @@
 //
 // The input picks one getter and then, for each request that getter sends,
 // shapes the simulated mouse's reply: argument bytes, the byte count of the
-// read, the status, echoed header fields, or a failing write or read. Every
-// getter must end as a value or a DeviceError, and a value must respect what
-// the getter promises (percentages up to 100, known polling rates, at most
-// eleven stages, a serial that is valid UTF-8).
+// read, the status, echoed header fields, or a failing write or read. A last
+// byte makes the mouse a receiver whose first reads after each write get a
+// busy or a stale reply, so the transport's re-reads run too. Every getter
+// must end as a value or a DeviceError, and a value must respect what the
+// getter promises (percentages up to 100, known polling rates, at most
+// eleven stages, a serial that is valid UTF-8); no request is sent twice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +91,33 @@ hidsim::Faults read_reply_shape(Input& in) {
     }
     if (flags & 0x80) faults.reply_args = in.bytes(in.byte() % (vexil::REPORT_ARGS_SIZE + 1));
     return faults;
+}
+
+// How late the receiver answers: the low three bits count the late reads
+// after each write, bit 3 makes them stale rather than busy. Counted in
+// reads, not time, so an input always replays the same.
+hidsim::Receiver read_receiver(Input& in) {
+    const std::uint8_t bits = in.byte();
+    hidsim::Receiver receiver;
+    receiver.late_reads = bits & 0x07;
+    receiver.late = (bits & 0x08) != 0 ? hidsim::Receiver::Late::Stale : hidsim::Receiver::Late::Busy;
+    return receiver;
+}
+
+// The most reads one exchange makes: the first, then re-reads until 500 ms
+// after the write (35 fit) or, in the build without waits, as many.
+constexpr std::size_t MAX_READS_PER_EXCHANGE = 36;
+
+// Each request is written once at most, and re-read a bounded number of times.
+void check_traffic(std::size_t requests) {
+    std::size_t writes = 0;
+    std::size_t reads = 0;
+    for (const hidsim::Traffic& t : hidsim::traffic()) {
+        writes += t.kind == hidsim::Traffic::Kind::Write ? 1 : 0;
+        reads += t.kind == hidsim::Traffic::Kind::Read ? 1 : 0;
+    }
+    check(writes <= requests, "a request was sent again");
+    check(reads <= writes * MAX_READS_PER_EXCHANGE, "too many reads");
 }
 
 // Strict UTF-8 check by code point arithmetic: no overlong forms, no
@@ -175,9 +204,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(transport.has_value(), "open");
     vexil::Device device(FULL_RECORD, std::move(*transport));
 
-    // Shapes the reply to each request of the chosen getter, in order.
+    hidsim::clear_traffic();
+
+    // Shapes the reply to each request of the chosen getter, in order, then
+    // how late the receiver gives it.
+    std::size_t requests = 0;
     auto shape = [&](std::initializer_list<std::uint16_t> keys) {
         for (std::uint16_t key : keys) hidsim::mouse(handle).command_faults[key] = read_reply_shape(in);
+        hidsim::mouse(handle).receiver = read_receiver(in);
+        requests = keys.size();
     };
     auto any = [](const auto&) {};
 
@@ -226,5 +261,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             });
             break;
     }
+    check_traffic(requests);
     return 0;
 }

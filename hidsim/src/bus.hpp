@@ -5,6 +5,7 @@
 #include <hidapi.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <set>
@@ -16,6 +17,7 @@ namespace hidsim::detail {
 
 constexpr std::size_t REPORT_SIZE = 90;
 constexpr std::size_t BUFFER_SIZE = REPORT_SIZE + 1;  // report id first
+constexpr std::size_t ARGS_AT = 8;                    // the header comes before
 using ReportBytes = std::array<std::uint8_t, REPORT_SIZE>;
 
 struct Mouse {
@@ -23,8 +25,13 @@ struct Mouse {
     bool plugged = true;
     unsigned generation = 0;  // bumped by each replug; old handles stay dead
     int exchanges = 0;        // replies read since added or replugged
-    ReportBytes reply{};      // what the next feature-report read returns
+    ReportBytes reply{};      // the real reply to the latest request
     std::uint16_t last_key = 0;
+    // The receiver's side: what a read returns before the reply is ready.
+    ReportBytes request{};         // the latest request written
+    ReportBytes previous_reply{};  // the real reply to the request before it
+    std::chrono::steady_clock::time_point written_at{};
+    int reads_since_write = 0;
 };
 
 struct Bus {
@@ -52,6 +59,16 @@ Faults effective_faults(const MouseConfig& config, std::uint16_t key);
 
 // The mouse's answer to one request report; changes its state for sets.
 ReportBytes answer(MouseConfig& config, const ReportBytes& request);
+
+// Sets a report's checksum and reserved bytes.
+void seal(ReportBytes& report);
+
+// A request reaches the mouse through its receiver: the mouse answers it
+// and the receiver starts waiting for that answer.
+void write_request(Mouse& mouse, const ReportBytes& request);
+
+// What one feature-report read returns now: the real reply or a late one.
+ReportBytes read_reply(Mouse& mouse);
 
 }  // namespace hidsim::detail
 

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <expected>
 #include <ranges>
+#include <utility>
 
 #include "bus.hpp"
 
@@ -41,6 +43,22 @@ std::expected<bool, Problem> flag(std::string_view text, std::string_view key) {
     if (text == "1" || text == "on" || text == "yes" || text == "true") return true;
     if (text == "0" || text == "off" || text == "no" || text == "false") return false;
     return std::unexpected(fmt::format("bad {} value '{}'", key, text));
+}
+
+// A duration with its unit: "31ms", "800us" or "1s".
+std::expected<std::chrono::nanoseconds, Problem> duration(std::string_view text, std::string_view key) {
+    constexpr std::pair<std::string_view, std::chrono::nanoseconds> UNITS[] = {
+        {"us", std::chrono::microseconds(1)},
+        {"ms", std::chrono::milliseconds(1)},
+        {"s", std::chrono::seconds(1)}};
+    for (const auto& [unit, size] : UNITS) {
+        if (text.ends_with(unit)) {
+            const auto count = number<std::uint32_t>(text.substr(0, text.size() - unit.size()), key);
+            if (count) return *count * size;
+            break;
+        }
+    }
+    return std::unexpected(fmt::format("bad {} value '{}' (like 31ms, 800us or 1s)", key, text));
 }
 
 constexpr std::array BATTERY_COMMANDS = {command_key(0x07, 0x80), command_key(0x07, 0x84),
@@ -80,6 +98,16 @@ std::expected<void, Problem> apply(MouseConfig& config, bool& interfaces_given, 
     if (key == "threshold") return assign(state.low_threshold, percent_to_byte(value, key));
     if (key == "idle") return assign(state.idle_seconds, number<std::uint16_t>(value, key));
     if (key == "unplug_after") return assign(config.unplug_after, number<int>(value, key));
+    if (key == "delay") return assign(config.receiver.delay, duration(value, key));
+    if (key == "late") {
+        if (value == "busy")
+            config.receiver.late = Receiver::Late::Busy;
+        else if (value == "stale")
+            config.receiver.late = Receiver::Late::Stale;
+        else
+            return std::unexpected(fmt::format("bad late value '{}' (busy or stale)", value));
+        return {};
+    }
     if (key == "open_error") {
         config.faults.open_error = std::string(value);
         return {};

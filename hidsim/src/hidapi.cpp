@@ -3,6 +3,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -263,7 +264,7 @@ int hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t l
     if (const auto error = hidsim::detail::effective_faults(mouse->config, key).write_error) {
         return call.fail(*error);
     }
-    mouse->reply = hidsim::detail::answer(mouse->config, request);
+    hidsim::detail::write_request(*mouse, request);
     mouse->last_key = key;
     return call.succeed(static_cast<int>(BUFFER_SIZE));
 }
@@ -277,15 +278,17 @@ int hid_get_feature_report(hid_device* dev, unsigned char* data, size_t length) 
     const hidsim::Faults faults = hidsim::detail::effective_faults(mouse->config, mouse->last_key);
     if (faults.read_error) return call.fail(*faults.read_error);
 
+    const ReportBytes reply = hidsim::detail::read_reply(*mouse);
     const int count = faults.read_length.value_or(static_cast<int>(BUFFER_SIZE));
     std::vector<std::uint8_t> returned;
     if (count == static_cast<int>(REPORT_SIZE)) {
         // Some backends hand back the report without its id byte.
-        returned.assign(mouse->reply.begin(), mouse->reply.end());
+        returned.assign(reply.begin(), reply.end());
     } else {
-        returned.push_back(0);  // report id
-        returned.insert(returned.end(), mouse->reply.begin(), mouse->reply.end());
-        returned.resize(static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(BUFFER_SIZE))));
+        std::array<std::uint8_t, BUFFER_SIZE> with_id{};  // report id 0 first
+        std::ranges::copy(reply, with_id.begin() + 1);
+        const auto kept = std::clamp(count, 0, static_cast<int>(BUFFER_SIZE));
+        returned.assign(with_id.begin(), with_id.begin() + kept);
     }
     std::ranges::copy(returned, data);
     call.entry.bytes = std::move(returned);

@@ -8,7 +8,6 @@
 namespace hidsim::detail {
 namespace {
 
-constexpr std::size_t ARGS_AT = 8;
 constexpr std::size_t ARGS_SIZE = 80;
 constexpr std::size_t CHECKSUM_AT = 88;
 constexpr std::uint8_t STATUS_SUCCESS = 0x02;
@@ -166,11 +165,15 @@ ReportBytes answer(MouseConfig& config, const ReportBytes& request) {
         std::copy_n(faults.reply_args->begin(), std::min(faults.reply_args->size(), ARGS_SIZE), args.begin());
     }
 
-    std::uint8_t checksum = 0;
-    for (std::size_t i = 2; i < CHECKSUM_AT; ++i) checksum ^= reply[i];
-    reply[CHECKSUM_AT] = checksum;
-    reply[CHECKSUM_AT + 1] = 0;
+    seal(reply);
     return reply;
+}
+
+void seal(ReportBytes& report) {
+    std::uint8_t checksum = 0;
+    for (std::size_t i = 2; i < CHECKSUM_AT; ++i) checksum ^= report[i];
+    report[CHECKSUM_AT] = checksum;
+    report[CHECKSUM_AT + 1] = 0;
 }
 
 }  // namespace hidsim::detail

@@ -3,6 +3,7 @@
 #include <hidapi.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,31 @@ const ParseCase PARSE_CASES[] = {
      [](const std::vector<MouseConfig>& mice) { EXPECT_TRUE(mice[0].unsupported_commands.empty()); }},
     {"several_mice_and_empty_entries", "007c;;0084;", 2, 0,
      [](const std::vector<MouseConfig>& mice) { EXPECT_EQ(mice[1].product_id, 0x0084); }},
+    {"receiver_delay_and_late_kind", "006f,delay=31ms,late=stale", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_EQ(mice[0].receiver.delay, std::chrono::milliseconds(31));
+         EXPECT_EQ(mice[0].receiver.late, Receiver::Late::Stale);
+         EXPECT_EQ(mice[0].receiver.late_reads, 0);
+     }},
+    {"receiver_busy_by_default", "006f,delay=1s", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_EQ(mice[0].receiver.delay, std::chrono::seconds(1));
+         EXPECT_EQ(mice[0].receiver.late, Receiver::Late::Busy);
+     }},
+    {"receiver_delay_in_microseconds_and_busy", "006f,late=busy,delay=800us", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_EQ(mice[0].receiver.delay, std::chrono::microseconds(800));
+         EXPECT_EQ(mice[0].receiver.late, Receiver::Late::Busy);
+     }},
+    {"no_delay_is_wired", "006f", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_EQ(mice[0].receiver.delay, std::chrono::nanoseconds(0));
+     }},
+    {"delay_without_unit", "006f,delay=31", 0, 1, nothing_more},
+    {"delay_without_number", "006f,delay=ms", 0, 1, nothing_more},
+    {"delay_negative", "006f,delay=-5ms", 0, 1, nothing_more},
+    {"delay_unknown_unit", "006f,delay=31min", 0, 1, nothing_more},
+    {"unknown_late_kind", "006f,delay=31ms,late=slow", 0, 1, nothing_more},
     {"bad_product_id", "zz7c", 0, 1, nothing_more},
     {"product_id_too_large", "12345", 0, 1, nothing_more},
     {"missing_value", "007c,dpi", 0, 1, nothing_more},

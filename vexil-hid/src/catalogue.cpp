@@ -210,8 +210,9 @@ constexpr std::array<DeviceSpec, DEVICE_CATALOGUE_SIZE> DEVICE_CATALOGUE{{
     record("Razer Orochi 2011",                                  0x0013, NO_DPI,     no,  no,  NO_ZONES,               NO_EFFECTS,          no,  txn(0xff)),
     record("Razer Orochi 2013",                                  0x0039, {6400, 1},  no,  yes, NO_ZONES,               NO_EFFECTS,          no,  txn(0xff)),
     record("Razer Orochi Chroma",                                0x0048, {8200, 1},  yes, yes, NO_ZONES,               NO_EFFECTS,          no,  txn(0xff)),
-    record("Razer Orochi V2 (Bluetooth)",                        0x0095, {18000, 5}, yes, yes, NO_ZONES,               NO_EFFECTS,          yes, txn(0x1f).idle(0xff)),
-    record("Razer Orochi V2 (Receiver)",                         0x0094, {18000, 5}, yes, yes, NO_ZONES,               NO_EFFECTS,          yes, txn(0x1f).idle(0xff)),
+    // Orochi V2: idle takes 0x1f like the other groups; with 0xff the mouse times out (0x04).
+    record("Razer Orochi V2 (Bluetooth)",                        0x0095, {18000, 5}, yes, yes, NO_ZONES,               NO_EFFECTS,          yes, txn(0x1f)),
+    record("Razer Orochi V2 (Receiver)",                         0x0094, {18000, 5}, yes, yes, NO_ZONES,               NO_EFFECTS,          yes, txn(0x1f)),
     record("Razer Ouroboros 2012",                               0x0032, {8200, 1},  yes, yes, NO_ZONES,               NO_EFFECTS,          yes, txn(0xff)),
     record("Razer Pro Click Mini (Receiver)",                    0x009a, {12000, 5}, yes, yes, NO_ZONES,               NO_EFFECTS,          yes, txn(0x1f)),
     record("Razer Pro Click (Receiver)",                         0x0077, {16000, 5}, yes, yes, NO_ZONES,               NO_EFFECTS,          yes, txn(0x1f).idle(0xff)),

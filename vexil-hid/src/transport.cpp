@@ -109,6 +109,108 @@ void wait_precisely(std::chrono::nanoseconds delay) noexcept {
 }
 #endif
 
+// A wireless receiver may not have the answer ready after DELAY: it returns
+// a busy (0x01) or unprocessed (0x00) reply, or the reply to an earlier
+// command. The transport then reads again, never resending the request,
+// with pauses growing from FIRST_PAUSE to MAX_PAUSE, until the reply is
+// final or REREAD_DEADLINE has passed since the write.
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds FIRST_PAUSE{1};
+constexpr std::chrono::milliseconds MAX_PAUSE{16};
+constexpr std::chrono::milliseconds REREAD_DEADLINE{500};
+
+// The most re-reads that start before the deadline when the first read comes
+// after DELAY and every pause lasts exactly as asked.
+constexpr int max_rereads() {
+    std::chrono::nanoseconds elapsed = Transport::DELAY;
+    std::chrono::nanoseconds pause = FIRST_PAUSE;
+    int rereads = 0;
+    while (elapsed < REREAD_DEADLINE) {
+        elapsed += pause;
+        pause = std::min<std::chrono::nanoseconds>(pause * 2, MAX_PAUSE);
+        ++rereads;
+    }
+    return rereads;
+}
+constexpr int MAX_REREADS = max_rereads();
+
+// The fuzz build's switch: no wait before the first read and no pauses
+// between re-reads, so the reply fuzzer runs at the speed of the code under
+// test. Without pauses, time would run out only after thousands of reads,
+// so there the deadline is MAX_REREADS re-reads instead: the same read count
+// as a real exchange at most, and the same outcome. Only the clang libFuzzer
+// build may set it: an ordinary build always waits.
+#if defined(VEXIL_FUZZ_NO_WAIT)
+#if !defined(__clang__)
+#error "VEXIL_FUZZ_NO_WAIT is for the clang libFuzzer build only"
+#else
+#if !__has_feature(coverage_sanitizer)
+#error "VEXIL_FUZZ_NO_WAIT needs the fuzzer instrumentation (-fsanitize=fuzzer-no-link)"
+#endif
+#endif
+constexpr bool FUZZ_NO_WAIT = true;
+#else
+constexpr bool FUZZ_NO_WAIT = false;
+#endif
+
+void wait_before_first_read(std::chrono::nanoseconds delay) noexcept {
+    if constexpr (FUZZ_NO_WAIT) return;
+    wait_precisely(delay);
+}
+
+// Sleeps `pause`, but never past the deadline.
+void pause_before_reread(Clock::time_point deadline, std::chrono::nanoseconds pause) {
+    if constexpr (!FUZZ_NO_WAIT) std::this_thread::sleep_until(std::min(Clock::now() + pause, deadline));
+}
+
+bool past_deadline(Clock::time_point deadline, int rereads) {
+    if constexpr (FUZZ_NO_WAIT) return rereads >= MAX_REREADS;
+    return Clock::now() >= deadline;
+}
+
+// Reads one reply: the byte count must be 90 or 91; with 91 the report id
+// comes first, with 90 the report does.
+Result<Report> read_reply(hid_device* handle) {
+    std::array<std::uint8_t, FEATURE_REPORT_SIZE> in{};  // report id 0, rest zero
+    const int got = hid_get_feature_report(handle, in.data(), in.size());
+    if (got < 0) return std::unexpected(last_hid_error(handle));
+    const auto count = static_cast<std::size_t>(got);
+    if (count != REPORT_SIZE && count != FEATURE_REPORT_SIZE) {
+        return std::unexpected(DeviceError::short_read(count, EXPECTED_REPLY_SIZE));
+    }
+    const std::size_t start = count == FEATURE_REPORT_SIZE ? 1 : 0;
+    return decode_report(std::span(in).subspan(start).first<REPORT_SIZE>());
+}
+
+bool echoes(const Report& request, const Report& reply) noexcept {
+    return reply.command_class == request.command_class && reply.command_id == request.command_id &&
+           reply.remaining_packets == request.remaining_packets;
+}
+
+// Final: the reply to this request, processed (status neither 0x00 nor 0x01).
+bool is_final(const Report& request, const Report& reply) noexcept {
+    return echoes(request, reply) && reply.status != 0x00 && reply.status != 0x01;
+}
+
+// The outcome of the last reply read: the echo first, then the status.
+Result<Report> judge(const Report& request, const Report& reply) {
+    if (!echoes(request, reply)) return std::unexpected(DeviceError::response_mismatch());
+    switch (reply.status) {
+        case 0x00:
+        case 0x01:
+        case 0x02:
+            return reply;
+        case 0x03:
+            return std::unexpected(DeviceError::command_failed());
+        case 0x04:
+            return std::unexpected(DeviceError::command_timeout());
+        case 0x05:
+            return std::unexpected(DeviceError::not_supported());
+        default:
+            return std::unexpected(DeviceError::unknown_status(reply.status));
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -226,43 +328,36 @@ Result<Report> Transport::transact(const Report& request) {
     if (hid_send_feature_report(handle_.get(), out.data(), out.size()) < 0) {
         return std::unexpected(last_hid_error(handle_.get()));
     }
+    const auto written = Clock::now();
 
-    wait_precisely(delay_);
-
-    std::array<std::uint8_t, FEATURE_REPORT_SIZE> in{};  // report id 0, rest zero
-    const int got = hid_get_feature_report(handle_.get(), in.data(), in.size());
-    if (got < 0) return std::unexpected(last_hid_error(handle_.get()));
-    const auto count = static_cast<std::size_t>(got);
-    if (count != REPORT_SIZE && count != FEATURE_REPORT_SIZE) {
-        return std::unexpected(DeviceError::short_read(count, EXPECTED_REPLY_SIZE));
-    }
-
-    // With 91 bytes the report id comes first; with 90 the report does.
-    const std::size_t start = count == FEATURE_REPORT_SIZE ? 1 : 0;
-    const Report reply = decode_report(std::span(in).subspan(start).first<REPORT_SIZE>());
-
+    wait_before_first_read(delay_);
+    auto reply = read_reply(handle_.get());
+    if (!reply) return reply;
+    // The reply is traced as read, before the echo and the status are judged.
     if (trace) {
-        log->trace("RX status={:02x} args=[{:02x}]", reply.status, fmt::join(meaningful_args(reply), ", "));
+        log->trace("RX status={:02x} args=[{:02x}]", reply->status, fmt::join(meaningful_args(*reply), ", "));
     }
 
-    if (reply.command_class != request.command_class || reply.command_id != request.command_id ||
-        reply.remaining_packets != request.remaining_packets) {
-        return std::unexpected(DeviceError::response_mismatch());
+    const auto deadline = written + REREAD_DEADLINE;
+    std::chrono::nanoseconds pause = FIRST_PAUSE;
+    int rereads = 0;
+    while (!is_final(request, *reply) && !past_deadline(deadline, rereads)) {
+        pause_before_reread(deadline, pause);
+        pause = std::min<std::chrono::nanoseconds>(pause * 2, MAX_PAUSE);
+        ++rereads;
+        reply = read_reply(handle_.get());
+        if (!reply) return reply;
+        if (trace) {
+            const std::chrono::duration<double, std::milli> since_write = Clock::now() - written;
+            log->trace("RX read={} t={:.1f}ms status={:02x} args=[{:02x}]", rereads + 1, since_write.count(),
+                       reply->status, fmt::join(meaningful_args(*reply), ", "));
+        }
     }
-    switch (reply.status) {
-        case 0x00:
-        case 0x01:
-        case 0x02:
-            return reply;
-        case 0x03:
-            return std::unexpected(DeviceError::command_failed());
-        case 0x04:
-            return std::unexpected(DeviceError::command_timeout());
-        case 0x05:
-            return std::unexpected(DeviceError::not_supported());
-        default:
-            return std::unexpected(DeviceError::unknown_status(reply.status));
+    if (trace && !is_final(request, *reply)) {
+        log->trace("RX not final after {} ms and {} reads; judging the last reply", REREAD_DEADLINE.count(),
+                   rereads + 1);
     }
+    return judge(request, *reply);
 }
 
 }  // namespace vexil

@@ -357,6 +357,9 @@ const Record RECORDS[] = {
     {"Razer Naga X", 84, 0x0096, Dpi{18000, 5, 0x1f}, NONE, 0x1f, Lights{{{"Scroll", 0x01}, {"Left", 0x10}}, ALL, 0x1f}, NONE, 0x1f, 0x08},
     {"Razer Orochi 2011", 85, 0x0013, NO_DPI, NONE, NONE, NO_LIGHTS, NONE, 0xff, 0xff},
     {"Razer Orochi Chroma", 87, 0x0048, Dpi{8200, 1, 0xff}, 0xff, 0xff, NO_LIGHTS, NONE, 0xff, 0xff},
+    // Every group on 0x1f, idle included: the mouse times out idle requests carrying 0xff.
+    {"Razer Orochi V2 (Bluetooth)", 88, 0x0095, Dpi{18000, 5, 0x1f}, 0x1f, 0x1f, NO_LIGHTS, 0x1f, 0x1f, 0x1f},
+    {"Razer Orochi V2 (Receiver)", 89, 0x0094, Dpi{18000, 5, 0x1f}, 0x1f, 0x1f, NO_LIGHTS, 0x1f, 0x1f, 0x1f},
     {"Razer Pro Click V2 (Wireless)", 96, 0x00d1, Dpi{30000, 5, 0x1f}, 0x1f, 0x1f, Lights{{{"Matrix", 0x00}}, OFF_STATIC_SPECTRUM, 0x1f}, 0x1f, 0x1f, 0x1f},
     {"Razer Viper", 99, 0x0078, Dpi{20000, 5, 0xff}, NONE, 0xff, Lights{LOGO, ALL, 0x3f}, NONE, 0xff, 0xff},
     {"Razer Viper 8KHz", 100, 0x0091, Dpi{20000, 5, 0xff}, NONE, NONE, Lights{LOGO, ALL, 0x1f}, NONE, 0xff, 0xff},

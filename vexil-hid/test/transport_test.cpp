@@ -1,14 +1,18 @@
 // Report framing, HidContext and Transport, the latter two through hidsim.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -461,11 +465,23 @@ TEST_F(TransactTest, StaysUsableAfterAnError) {
     EXPECT_TRUE(transport_->transact(BATTERY).has_value());
 }
 
+// How many reads follow the write.
+enum class Reads {
+    None,           // the write failed
+    One,            // the first reply is final, or the read failed
+    UntilDeadline,  // never final: re-read until 500 ms after the write
+};
+
+// Re-reads start 1 ms after the first read (which comes 800 us after the
+// write), the pauses double up to 16 ms, and none starts at or past 500 ms:
+// at most 35 re-reads fit.
+constexpr std::size_t MAX_READS = 36;
+
 struct ReplyCase {
     const char* name;
     hidsim::Faults faults;
     std::optional<DeviceError> error;  // nullopt: success
-    bool reads = true;                 // whether a read follows the write
+    Reads reads = Reads::One;
 };
 
 hidsim::Faults with(auto setter) {
@@ -485,16 +501,34 @@ TEST_P(TransactReply, EndsAsExpected) {
     } else {
         EXPECT_TRUE(reply.has_value()) << reply.error().message();
     }
-    // A failed write returns at once: no read follows.
-    const auto expected =
-        GetParam().reads ? std::vector<Kind>{Kind::Write, Kind::Read} : std::vector<Kind>{Kind::Write};
-    EXPECT_EQ(kinds(), expected);
+    // One write, never resent. A failed write returns at once: no read
+    // follows; a failed or final read ends the exchange.
+    const auto traffic = kinds();
+    ASSERT_FALSE(traffic.empty());
+    EXPECT_EQ(traffic.front(), Kind::Write);
+    EXPECT_EQ(std::ranges::count(traffic, Kind::Write), 1);
+    const auto reads = static_cast<std::size_t>(std::ranges::count(traffic, Kind::Read));
+    switch (GetParam().reads) {
+        case Reads::None:
+            EXPECT_EQ(reads, 0U);
+            break;
+        case Reads::One:
+            EXPECT_EQ(reads, 1U);
+            break;
+        case Reads::UntilDeadline:
+            EXPECT_GE(reads, 2U);
+            EXPECT_LE(reads, MAX_READS);
+            break;
+    }
 }
 
+constexpr auto UNTIL_DEADLINE = Reads::UntilDeadline;
+
 const ReplyCase REPLY_CASES[] = {
-    // Statuses.
-    {"Status00", with([](auto& f) { f.status = 0x00; }), std::nullopt},
-    {"Status01", with([](auto& f) { f.status = 0x01; }), std::nullopt},
+    // Statuses. Unprocessed (0x00) and busy (0x01) replies are read again;
+    // still so at the deadline, they are taken as successes.
+    {"Status00", with([](auto& f) { f.status = 0x00; }), std::nullopt, UNTIL_DEADLINE},
+    {"Status01", with([](auto& f) { f.status = 0x01; }), std::nullopt, UNTIL_DEADLINE},
     {"Status02", with([](auto& f) { f.status = 0x02; }), std::nullopt},
     {"Status03Failed", with([](auto& f) { f.status = 0x03; }), DeviceError::command_failed()},
     {"Status04Timeout", with([](auto& f) { f.status = 0x04; }), DeviceError::command_timeout()},
@@ -502,17 +536,20 @@ const ReplyCase REPLY_CASES[] = {
     {"Status06", with([](auto& f) { f.status = 0x06; }), DeviceError::unknown_status(0x06)},
     {"Status07", with([](auto& f) { f.status = 0x07; }), DeviceError::unknown_status(0x07)},
     {"StatusFf", with([](auto& f) { f.status = 0xff; }), DeviceError::unknown_status(0xff)},
-    // Echo check, before the status.
-    {"OtherClass", with([](auto& f) { f.reply_class = 0x00; }), DeviceError::response_mismatch()},
-    {"OtherId", with([](auto& f) { f.reply_id = 0x84; }), DeviceError::response_mismatch()},
-    {"OtherRemaining", with([](auto& f) { f.reply_remaining = 0x0001; }), DeviceError::response_mismatch()},
+    // Echo check, before the status. Another request's echo is read again
+    // as a stale reply; still so at the deadline, it is a mismatch.
+    {"OtherClass", with([](auto& f) { f.reply_class = 0x00; }), DeviceError::response_mismatch(),
+     UNTIL_DEADLINE},
+    {"OtherId", with([](auto& f) { f.reply_id = 0x84; }), DeviceError::response_mismatch(), UNTIL_DEADLINE},
+    {"OtherRemaining", with([](auto& f) { f.reply_remaining = 0x0001; }), DeviceError::response_mismatch(),
+     UNTIL_DEADLINE},
     {"OtherRemainingHighByte", with([](auto& f) { f.reply_remaining = 0x0100; }),
-     DeviceError::response_mismatch()},
+     DeviceError::response_mismatch(), UNTIL_DEADLINE},
     {"MismatchBeatsNotSupported", with([](auto& f) {
          f.reply_id = 0x81;
          f.status = 0x05;
      }),
-     DeviceError::response_mismatch()},
+     DeviceError::response_mismatch(), UNTIL_DEADLINE},
     // Fields that are never compared.
     {"OtherTransactionId", with([](auto& f) { f.reply_transaction_id = 0x3f; }), std::nullopt},
     {"OtherProtocolType", with([](auto& f) { f.reply_protocol_type = 0x01; }), std::nullopt},
@@ -527,11 +564,11 @@ const ReplyCase REPLY_CASES[] = {
     {"ReadOther", with([](auto& f) { f.read_error = "Input/output error"; }),
      DeviceError::hid("ioctl (GFEATURE): Input/output error")},
     {"WriteGone", with([](auto& f) { f.write_error = "No such device"; }), DeviceError::disconnected(),
-     false},
+     Reads::None},
     {"WritePermission", with([](auto& f) { f.write_error = "Permission denied"; }),
-     DeviceError::permission_denied(), false},
+     DeviceError::permission_denied(), Reads::None},
     {"WriteOther", with([](auto& f) { f.write_error = "Broken pipe"; }),
-     DeviceError::hid("ioctl (SFEATURE): Broken pipe"), false},
+     DeviceError::hid("ioctl (SFEATURE): Broken pipe"), Reads::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(Replies, TransactReply, testing::ValuesIn(REPLY_CASES),
@@ -594,26 +631,44 @@ TEST_F(TransactTest, ReplyDataSizeAboveEightyLogsOnlyTheEightyArguments) {
 }
 
 // The reply is traced as read, before the echo and the status are judged;
-// a read of the wrong length has no reply to trace.
+// a read of the wrong length has no reply to trace. A mismatch is read
+// again until the deadline, each read traced, and judged after that.
 TEST_F(TransactTest, TracesTheReplyBeforeJudgingIt) {
     struct Case {
         const char* name;
         hidsim::Faults faults;
-        std::vector<std::string> lines;
+        std::vector<std::string> first_lines;
+        bool rereads;
     };
     const std::string tx = "trace TX class=07 cmd=80 txn=1f size=2 args=[00, 00]";
     const Case cases[] = {
-        {"Mismatch", with([](auto& f) { f.reply_id = 0x84; }), {tx, "trace RX status=02 args=[00, ff]"}},
-        {"FailureStatus", with([](auto& f) { f.status = 0x03; }), {tx, "trace RX status=03 args=[00, ff]"}},
-        {"UnknownStatus", with([](auto& f) { f.status = 0x9a; }), {tx, "trace RX status=9a args=[00, ff]"}},
-        {"ShortRead", with([](auto& f) { f.read_length = 64; }), {tx}},
+        {"Mismatch",
+         with([](auto& f) { f.reply_id = 0x84; }),
+         {tx, "trace RX status=02 args=[00, ff]"},
+         true},
+        {"FailureStatus",
+         with([](auto& f) { f.status = 0x03; }),
+         {tx, "trace RX status=03 args=[00, ff]"},
+         false},
+        {"UnknownStatus",
+         with([](auto& f) { f.status = 0x9a; }),
+         {tx, "trace RX status=9a args=[00, ff]"},
+         false},
+        {"ShortRead", with([](auto& f) { f.read_length = 64; }), {tx}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         faults() = c.faults;
         LogCapture log;
         EXPECT_FALSE(transport_->transact(BATTERY).has_value());
-        EXPECT_EQ(log.lines(), c.lines);
+        const auto lines = log.lines();
+        if (c.rereads) {
+            ASSERT_GT(lines.size(), c.first_lines.size());
+            EXPECT_TRUE(std::ranges::equal(std::span(lines).first(c.first_lines.size()), c.first_lines));
+            EXPECT_TRUE(lines.back().starts_with("trace RX not final after 500 ms and ")) << lines.back();
+        } else {
+            EXPECT_EQ(lines, c.first_lines);
+        }
     }
 }
 
@@ -627,6 +682,256 @@ TEST_F(TransactTest, LogsNothingBelowTraceAndNeverTheError) {
     LogCapture log;
     EXPECT_FALSE(transport_->transact(BATTERY).has_value());
     EXPECT_EQ(log.lines(), std::vector<std::string>{"trace TX class=07 cmd=80 txn=1f size=2 args=[00, 00]"});
+}
+
+// ---------------------------------------------------------------------------
+// Late receivers: the reply is read again until it is final
+
+using namespace std::chrono_literals;
+using Late = hidsim::Receiver::Late;
+
+// Answered before each case, so that a stale receiver has the reply to
+// another command to return: firmware 1.2.
+const Report FIRMWARE = request(0x00, 0x81, 2);
+
+hidsim::Receiver receiver(std::chrono::nanoseconds delay, int late_reads, Late late) {
+    hidsim::Receiver r;
+    r.delay = delay;
+    r.late_reads = late_reads;
+    r.late = late;
+    return r;
+}
+
+// The most reads an exchange makes when the answer is ready `delay` after
+// the write: a read cannot come earlier than 800 us after the write, then
+// 1, 2, 4, 8 and then 16 ms after the one before, and the first read at or
+// past `delay` finds the answer.
+std::size_t most_reads(std::chrono::microseconds delay) {
+    std::chrono::microseconds earliest = 800us;
+    std::chrono::microseconds pause = 1ms;
+    std::size_t reads = 1;
+    while (earliest < delay && reads < MAX_READS) {
+        earliest += pause;
+        pause = std::min<std::chrono::microseconds>(pause * 2, 16ms);
+        ++reads;
+    }
+    return reads;
+}
+
+constexpr auto NEVER = 10s;  // far past the 500 ms deadline
+
+struct LateCase {
+    const char* name;
+    hidsim::Receiver receiver;
+    hidsim::Faults faults;             // shape the real reply
+    std::optional<DeviceError> error;  // nullopt: success
+    std::uint8_t status;               // of the reply returned
+    std::uint8_t level;                // its argument 1: the mouse says 0x80, a busy reply 0
+    std::size_t min_reads;
+    std::size_t max_reads;
+    bool deadline;  // never final: the last read is late too
+    // The trace of a late and of the real reply, after "RX ".
+    const char* late_rx;
+    const char* real_rx;
+};
+
+constexpr const char* BUSY_RX = "status=01 args=[00, 00]";
+constexpr const char* STALE_RX = "status=02 args=[01, 02]";  // the firmware reply
+constexpr const char* REAL_RX = "status=02 args=[00, 80]";
+
+const LateCase LATE_CASES[] = {
+    {"Wired", {}, {}, std::nullopt, 0x02, 0x80, 1, 1, false, "", REAL_RX},
+    {"BusyFor5ms",
+     receiver(5ms, 0, Late::Busy),
+     {},
+     std::nullopt,
+     0x02,
+     0x80,
+     1,
+     most_reads(5ms),
+     false,
+     BUSY_RX,
+     REAL_RX},
+    {"StaleFor31ms",
+     receiver(31ms, 0, Late::Stale),
+     {},
+     std::nullopt,
+     0x02,
+     0x80,
+     1,
+     most_reads(31ms),
+     false,
+     STALE_RX,
+     REAL_RX},
+    // At the deadline the last reply is judged as ever: busy is a success
+    // with the busy reply's (empty) arguments, another command's echo a
+    // mismatch.
+    {"BusyPastTheDeadline",
+     receiver(NEVER, 0, Late::Busy),
+     {},
+     std::nullopt,
+     0x01,
+     0x00,
+     2,
+     MAX_READS,
+     true,
+     BUSY_RX,
+     REAL_RX},
+    {"StalePastTheDeadline",
+     receiver(NEVER, 0, Late::Stale),
+     {},
+     DeviceError::response_mismatch(),
+     0,
+     0,
+     2,
+     MAX_READS,
+     true,
+     STALE_RX,
+     REAL_RX},
+    // Counted in reads rather than time, so the count is exact.
+    {"BusyForThreeReads",
+     receiver(0s, 3, Late::Busy),
+     {},
+     std::nullopt,
+     0x02,
+     0x80,
+     4,
+     4,
+     false,
+     BUSY_RX,
+     REAL_RX},
+    {"StaleForTwoReads",
+     receiver(0s, 2, Late::Stale),
+     {},
+     std::nullopt,
+     0x02,
+     0x80,
+     3,
+     3,
+     false,
+     STALE_RX,
+     REAL_RX},
+    // A final failure after busy replies is the exchange's outcome.
+    {"RefusedAfterBusy", receiver(0s, 2, Late::Busy), with([](auto& f) { f.status = 0x03; }),
+     DeviceError::command_failed(), 0, 0, 3, 3, false, BUSY_RX, "status=03 args=[00, 80]"},
+};
+
+// The re-read lines carry the time since the write, which varies.
+std::vector<std::string> without_times(std::vector<std::string> lines) {
+    static const std::regex TIME(R"(t=[0-9]+\.[0-9]ms )");
+    for (auto& line : lines) line = std::regex_replace(line, TIME, "t=*ms ");
+    return lines;
+}
+
+// What the mouse returned to each read, as hidapi handed it over.
+std::vector<Bytes> read_replies() {
+    std::vector<Bytes> replies;
+    for (const auto& t : hidsim::traffic()) {
+        if (t.kind == Kind::Read) replies.push_back(t.bytes);
+    }
+    return replies;
+}
+
+class TransactLate : public TransactTest, public testing::WithParamInterface<LateCase> {};
+
+TEST_P(TransactLate, ReadsAgainUntilTheReplyIsFinal) {
+    const LateCase& c = GetParam();
+    hidsim::mouse(mouse_).state.battery_level = 0x80;
+    ASSERT_TRUE(transport_->transact(FIRMWARE).has_value());
+    const Bytes firmware_reply = read_replies().back();
+    hidsim::clear_traffic();
+    hidsim::mouse(mouse_).receiver = c.receiver;
+    faults() = c.faults;
+
+    LogCapture log;
+    const auto reply = transport_->transact(BATTERY);
+
+    if (c.error) {
+        ASSERT_FALSE(reply.has_value());
+        EXPECT_EQ(reply.error(), *c.error) << reply.error().message();
+    } else {
+        ASSERT_TRUE(reply.has_value()) << reply.error().message();
+        EXPECT_EQ(reply->status, c.status);
+        EXPECT_EQ(reply->args[1], c.level);
+    }
+
+    // Written once and never again: re-reads are reads only.
+    EXPECT_EQ(hidsim::written_reports(), std::vector<Bytes>{as_bytes(encode_report(BATTERY))});
+    const auto replies = read_replies();
+    EXPECT_EQ(kinds().size(), replies.size() + 1);
+    ASSERT_GE(replies.size(), c.min_reads);
+    ASSERT_LE(replies.size(), c.max_reads);
+
+    // Every read but the last got a late reply; the last one too only at the deadline.
+    Report busy = BATTERY;
+    busy.status = 0x01;
+    const Bytes late = c.receiver.late == Late::Busy ? as_bytes(encode_report(busy)) : firmware_reply;
+    for (std::size_t i = 0; i + 1 < replies.size(); ++i) EXPECT_EQ(replies[i], late) << "read " << i + 1;
+    EXPECT_EQ(replies.back() == late, c.deadline);
+
+    // One line per read, the re-reads numbered from 2, then the deadline.
+    std::vector<std::string> expected = {"trace TX class=07 cmd=80 txn=1f size=2 args=[00, 00]"};
+    for (std::size_t n = 1; n <= replies.size(); ++n) {
+        const bool is_late = n < replies.size() || c.deadline;
+        const std::string rx = is_late ? c.late_rx : c.real_rx;
+        expected.push_back(n == 1 ? "trace RX " + rx : fmt::format("trace RX read={} t=*ms {}", n, rx));
+    }
+    if (c.deadline) {
+        expected.push_back(fmt::format("trace RX not final after 500 ms and {} reads; judging the last reply",
+                                       replies.size()));
+    }
+    EXPECT_EQ(without_times(log.lines()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, TransactLate, testing::ValuesIn(LATE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The re-read lines say how long after the write each read came.
+TEST_F(TransactTest, ReReadTimesGrowFromTheWrite) {
+    hidsim::mouse(mouse_).receiver = receiver(0s, 3, Late::Busy);
+    LogCapture log;
+    ASSERT_TRUE(transport_->transact(BATTERY).has_value());
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 5U);
+    double previous = 0.0;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(lines[i], match, std::regex(R"(t=([0-9]+\.[0-9])ms)"))) << lines[i];
+        const double ms = std::stod(match[1]);
+        EXPECT_GE(ms, previous) << lines[i];
+        previous = ms;
+    }
+}
+
+// A failing read ends the exchange at once, even among re-reads.
+TEST_F(TransactTest, AFailedReReadEndsTheExchange) {
+    hidsim::mouse(mouse_).receiver = receiver(0s, 5, Late::Busy);
+    hidsim::mouse(mouse_).unplug_after = 2;  // gone after the second read
+    LogCapture log;
+    const auto reply = transport_->transact(BATTERY);
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), DeviceError::disconnected());
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Write, Kind::Read, Kind::Read, Kind::Read}));
+    EXPECT_EQ(hidsim::traffic().back().result, -1);
+    EXPECT_EQ(without_times(log.lines()),
+              (std::vector<std::string>{"trace TX class=07 cmd=80 txn=1f size=2 args=[00, 00]",
+                                        "trace RX status=01 args=[00, 00]",
+                                        "trace RX read=2 t=*ms status=01 args=[00, 00]"}));
+}
+
+// On a mouse that answers at once, every exchange is one write and one read.
+TEST_F(TransactTest, AWiredMouseIsReadOncePerExchange) {
+    Report set_idle = request(0x07, 0x03, 2);
+    set_idle.args[0] = 0x01;
+    set_idle.args[1] = 0x2c;
+    const Report requests[] = {
+        FIRMWARE, BATTERY, request(0x04, 0x85, 7), request(0x00, 0x85, 1), set_idle, request(0x07, 0x83, 2)};
+    std::vector<Kind> expected;
+    for (const Report& r : requests) {
+        ASSERT_TRUE(transport_->transact(r).has_value());
+        expected.insert(expected.end(), {Kind::Write, Kind::Read});
+    }
+    EXPECT_EQ(kinds(), expected);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 // process-wide, so the bus is too: tests call reset() first.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -76,6 +77,21 @@ constexpr std::uint16_t command_key(std::uint8_t command_class, std::uint8_t com
     return static_cast<std::uint16_t>(command_class << 8 | command_id);
 }
 
+// A wireless receiver that has not got the mouse's answer yet. After each
+// write, reads return a late reply until the real one is ready: `delay` after
+// the write (real time, steady_clock: the caller really waits) and not before
+// `late_reads` reads since the write have had a late reply. The defaults
+// (zero, zero) are a wired mouse, whose answer is ready at once.
+struct Receiver {
+    enum class Late {
+        Busy,   // status 0x01, the request's header, zero arguments
+        Stale,  // the real reply to the previous command (all zeros before the first)
+    };
+    std::chrono::nanoseconds delay{0};
+    int late_reads = 0;
+    Late late = Late::Busy;
+};
+
 struct MouseConfig {
     std::uint16_t vendor_id = 0x1532;
     std::uint16_t product_id = 0;
@@ -98,6 +114,8 @@ struct MouseConfig {
     // Enumerate with an empty path, so callers must use hid_open(vid, pid,
     // serial) rather than hid_open_path.
     bool enumerate_without_path = false;
+    // When the real reply becomes readable; faults shape the real reply only.
+    Receiver receiver;
 };
 
 // One call that reached the bus, in order. For writes `bytes` is what the
@@ -150,7 +168,9 @@ int handles_open();  // opened and not yet closed
 // - a buffer whose first byte (report id) is not 0 fails like the kernel
 //   does for an unknown report: "... Broken pipe";
 // - handles opened before an unplug stay dead after the replug, as a hidraw
-//   node does; the caller has to open the mouse again.
+//   node does; the caller has to open the mouse again;
+// - a failed write leaves the previous reply and its readiness in place;
+// - `unplug_after` counts every read, late replies included.
 
 // Parses one HIDSIM_MICE value (see below) into mouse configurations.
 // Malformed entries are skipped; each adds one line to `warnings`.
@@ -160,12 +180,16 @@ std::vector<MouseConfig> parse_mice(std::string_view text, std::vector<std::stri
 //   HIDSIM_MICE   ';'-separated mice, each "PID[,key=value...]" with hex PID
 //                 and keys: interface, battery, charging, dpi, polling,
 //                 idle, threshold, serial, firmware (e.g. 1.5),
-//                 open_error (strerror text), unplug_after (exchanges).
+//                 open_error (strerror text), unplug_after (exchanges),
+//                 delay, late.
 //                 Units: battery is "on", "off" (battery commands answer
 //                 status 0x05) or a level in percent; threshold is in
 //                 percent; polling in Hz (1000, 500, 125); dpi is "N" or
 //                 "XxY"; idle in seconds; charging 0/1; interface may repeat
-//                 to list several interfaces in order.
+//                 to list several interfaces in order; delay is the
+//                 receiver's answer delay with a unit, "31ms", "800us" or
+//                 "1s"; late is what reads return meanwhile, "busy" (the
+//                 default) or "stale" (e.g. "006f,delay=31ms,late=stale").
 //   HIDSIM_INIT_FAILS=1   hid_init fails.
 //   HIDSIM_LOG    path of a file that gets one line per bus call
 //                 ("<monotonic ns> <kind> <path> <hex bytes>").

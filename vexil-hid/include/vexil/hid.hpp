@@ -202,7 +202,12 @@ public:
                                                 std::uint16_t product_id, int interface);
 
     // Writes the request, waits DELAY, reads the reply, checks the echo and
-    // the status.
+    // the status. A reply that is not final (status 0x00 or 0x01, or the
+    // echo of another request: a wireless receiver answering late) is read
+    // again, without resending, after pauses of 1 ms doubling to 16 ms, until
+    // a final reply or 500 ms after the write; the last reply read is then
+    // judged as usual. Each re-read is traced. Write and read failures end
+    // the exchange at once.
     [[nodiscard]] Result<Report> transact(const Report& request);
 
     [[nodiscard]] std::chrono::nanoseconds delay() const noexcept { return delay_; }

@@ -1,0 +1,145 @@
+// The connect-time snapshot's reads, in its order (serial, firmware, DPI,
+// polling, brightness, stages, battery, idle), on a wireless Lancehead whose
+// receiver answers late: every value arrives right, and each request is
+// written only once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hidsim/hidsim.hpp"
+#include "vexil/hid.hpp"
+
+namespace vexil {
+namespace {
+
+using namespace std::chrono_literals;
+using Late = hidsim::Receiver::Late;
+
+struct ReceiverCase {
+    const char* name;
+    std::uint16_t product_id;
+    std::chrono::milliseconds delay;
+    Late late;
+    // Reads per exchange at most: a read comes 800 us after the write, then
+    // 1, 2, 4, 8 and 16 ms after the one before; the first at or past 31 ms
+    // (the sixth) finds the answer.
+    std::size_t most_reads_per_exchange;
+};
+
+const ReceiverCase CASES[] = {
+    {"LanceheadWired", 0x0059, 0ms, Late::Busy, 1},
+    {"LanceheadWirelessBusy", 0x005a, 31ms, Late::Busy, 6},
+    {"LanceheadWirelessStale", 0x005a, 31ms, Late::Stale, 6},
+    {"Lancehead2018ReceiverBusy", 0x006f, 31ms, Late::Busy, 6},
+    {"Lancehead2018ReceiverStale", 0x006f, 31ms, Late::Stale, 6},
+};
+
+void PrintTo(const ReceiverCase& c, std::ostream* os) { *os << c.name; }
+
+// Settings none of which is a default of the mouse or of the snapshot.
+hidsim::MouseConfig lancehead(const ReceiverCase& c) {
+    hidsim::MouseConfig config;
+    config.product_id = c.product_id;
+    config.receiver.delay = c.delay;
+    config.receiver.late = c.late;
+    hidsim::MouseState& s = config.state;
+    s.serial = "LH2018RX0000042";
+    s.firmware_major = 3;
+    s.firmware_minor = 7;
+    s.dpi_x = 1600;
+    s.dpi_y = 800;
+    s.polling_code = 0x02;      // 500 Hz
+    s.brightness[0x04] = 0x80;  // the Logo zone, first of the record's
+    s.stages = {{400, 400}, {1800, 1800}, {3200, 1600}};
+    s.active_stage = 2;
+    s.battery_level = 0x80;  // 50 %
+    s.charging = true;
+    s.low_threshold = 0x26;  // 15 %
+    s.idle_seconds = 600;
+    return config;
+}
+
+// The snapshot's requests in its order, as (class, id).
+const std::vector<std::uint16_t> SNAPSHOT_COMMANDS = {
+    hidsim::command_key(0x00, 0x82), hidsim::command_key(0x00, 0x81), hidsim::command_key(0x04, 0x85),
+    hidsim::command_key(0x00, 0x85), hidsim::command_key(0x0f, 0x84), hidsim::command_key(0x04, 0x86),
+    hidsim::command_key(0x07, 0x80), hidsim::command_key(0x07, 0x84), hidsim::command_key(0x07, 0x81),
+    hidsim::command_key(0x07, 0x83),
+};
+
+// The values the snapshot reads, each as its getter returned it.
+struct Snapshot {
+    Result<std::string> serial;
+    Result<FirmwareVersion> firmware;
+    Result<DpiPair> dpi;
+    Result<std::uint16_t> polling_rate_hz;
+    Result<std::uint8_t> brightness;
+    Result<DpiStages> stages;
+    Result<BatteryStatus> battery;
+    Result<std::uint16_t> idle_seconds;
+};
+
+// The getters in the snapshot's order; the Lancehead has every group.
+Snapshot read_snapshot(Device& device) {
+    Snapshot s{.serial = get_serial(device),
+               .firmware = get_firmware_version(device),
+               .dpi = get_dpi(device),
+               .polling_rate_hz = get_polling_rate(device),
+               .brightness = get_brightness(device, device.device_spec().lighting->zones.front()),
+               .stages = get_dpi_stages(device),
+               .battery = get_battery(device),
+               .idle_seconds = get_idle_time(device)};
+    return s;
+}
+
+class LateReceiverSnapshot : public testing::TestWithParam<ReceiverCase> {
+protected:
+    void SetUp() override { hidsim::reset(); }
+    void TearDown() override { hidsim::reset(); }
+};
+
+TEST_P(LateReceiverSnapshot, ReadsEveryValue) {
+    const ReceiverCase& c = GetParam();
+    hidsim::add_mouse(lancehead(c));
+    auto hid = HidContext::create();
+    ASSERT_TRUE(hid.has_value()) << hid.error().message();
+
+    hid->refresh_device_list();
+    auto device = open_device_by_id(*hid, RAZER_VENDOR_ID, c.product_id);
+    ASSERT_TRUE(device.has_value()) << device.error().message();
+    hidsim::clear_traffic();
+    const Snapshot got = read_snapshot(*device);
+
+    EXPECT_EQ(got.serial, "LH2018RX0000042");
+    EXPECT_EQ(got.firmware, (FirmwareVersion{3, 7}));
+    EXPECT_EQ(got.dpi, (DpiPair{1600, 800}));
+    EXPECT_EQ(got.polling_rate_hz, 500);
+    EXPECT_EQ(got.brightness, 0x80);
+    EXPECT_EQ(got.stages, (DpiStages{{{400, 400}, {1800, 1800}, {3200, 1600}}, 2}));
+    EXPECT_EQ(got.battery,
+              (BatteryStatus{.charging = true, .level_percent = 50, .low_threshold_percent = 15}));
+    EXPECT_EQ(got.idle_seconds, 600);
+
+    // Each request once, in the snapshot's order: late replies were read
+    // again, never asked for again.
+    std::vector<std::uint16_t> written;
+    for (const auto& report : hidsim::written_reports())
+        written.push_back(hidsim::command_key(report[7], report[8]));
+    EXPECT_EQ(written, SNAPSHOT_COMMANDS);
+    const auto reads = static_cast<std::size_t>(
+        std::ranges::count(hidsim::traffic(), hidsim::Traffic::Kind::Read, &hidsim::Traffic::kind));
+    EXPECT_GE(reads, SNAPSHOT_COMMANDS.size());
+    EXPECT_LE(reads, SNAPSHOT_COMMANDS.size() * c.most_reads_per_exchange);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, LateReceiverSnapshot, testing::ValuesIn(CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vexil
