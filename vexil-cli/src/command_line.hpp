@@ -11,8 +11,7 @@
 #include <variant>
 #include <vector>
 #include <vexil/hid.hpp>
-
-#include "session_adaptor.hpp"
+#include <vexil/session.hpp>
 
 namespace vexil::cli {
 

@@ -2,34 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cstdint>
+
+#include "utf8.hpp"
 
 namespace vexil::cli {
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\\ufffd";
-
-// The length of the valid UTF-8 sequence `text` starts with; 0 when it
-// starts with an invalid one (stray, overlong, surrogate, beyond U+10FFFF).
-std::size_t utf8_sequence_length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80) return 1;
-    const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
-    if (length == 0 || text.size() < length) return 0;
-    auto code_point = static_cast<char32_t>(lead & (0x3fU >> (length - 1)));
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xc0U) != 0x80U) return 0;
-        code_point = code_point << 6U | (byte(i) & 0x3fU);
-    }
-    constexpr std::array<char32_t, 5> SMALLEST{0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < SMALLEST[length] || code_point > 0x10ffff ||
-        (code_point >= 0xd800 && code_point <= 0xdfff)) {
-        return 0;
-    }
-    return length;
-}
 
 }  // namespace
 
@@ -37,12 +17,13 @@ std::string json_string(std::string_view text) {
     std::string out = "\"";
     while (!text.empty()) {
         const char c = text.front();
-        const std::size_t length = utf8_sequence_length(text);
-        if (length == 0) {
+        const utf8::Step step = utf8::decode_next(text);
+        if (!step.code_point) {
             out += REPLACEMENT;
-            text.remove_prefix(1);
+            text.remove_prefix(step.length);
             continue;
         }
+        const std::size_t length = step.length;
         switch (c) {
             case '"':
                 out += "\\\"";

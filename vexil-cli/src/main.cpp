@@ -1,6 +1,7 @@
 // vexil: the command line, then one subcommand.
 #include <fmt/format.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -49,6 +50,11 @@ int run(const CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed stderr must not become the
+    // rule file or a device node.
+    vexil::session::protect_standard_streams();
+    // Output to a closed pipe (vexil info | head -1) must fail quietly.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto command_line = parse_command_line(args, version_text(), std::cout, std::cerr);
     if (!command_line) {

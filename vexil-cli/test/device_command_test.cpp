@@ -3,8 +3,10 @@
 // opens nothing at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ public:
     Outcome run(const std::vector<std::string>& args, const std::string& mice,
                 vexil::cli::test::EnvChanges env = {}) {
         env["LD_PRELOAD"] = HIDSIM_LIBRARY;
+        // In a sanitizer build the preloaded library comes before ASan's runtime.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] =
+            std::string{"verify_asan_link_order=0"} + (asan != nullptr ? std::string{":"} + asan : "");
         env["HIDSIM_MICE"] = mice;
         env["HIDSIM_LOG"] = log_path().string();
         return run_vexil(args, RunOptions{.env = env, .uid = std::nullopt});
@@ -169,6 +175,71 @@ TEST(DeviceCommands, ListJsonMarksTheDeniedInterface) {
     ASSERT_EQ(list.at("devices").size(), 1U);
     EXPECT_EQ(list["devices"][0].at("access"), "permission denied");
     EXPECT_EQ(list["devices"][0].at("accessible"), false);
+}
+
+TEST(DeviceCommands, VersionIsTheBuildsVersionText) {
+    // "<rev7> (<rev12>, built <UTC time>)", as the window prints it.
+    const std::regex form{
+        R"(vexil ([0-9a-f]{7}) \(([0-9a-f]{12}), built \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00\)\n)"};
+    for (const char* flag : {"--version", "-V"}) {
+        const Outcome outcome = run_vexil({"set", "dpi", flag});
+        EXPECT_EQ(outcome.status, 0) << flag;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(outcome.out, match, form)) << outcome.out;
+        EXPECT_EQ(match[2].str().substr(0, 7), match[1].str());
+    }
+}
+
+TEST(DeviceCommands, LoggingFollowsVerbosityAndTheEnvironment) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        vexil::cli::test::EnvChanges env;
+        bool opening;  // the transport's debug line
+        bool reports;  // its trace lines
+        int warnings;
+    };
+    for (const Case& c : {
+             Case{"quiet", {"set", "dpi", "1000"}, {}, false, false, 0},
+             Case{"-vv", {"set", "dpi", "1000", "-vv"}, {}, true, false, 0},
+             Case{"-vvv", {"-vvv", "set", "dpi", "1000"}, {}, true, true, 0},
+             Case{"VEXIL_LOG",
+                  {"set", "dpi", "1000"},
+                  {{"VEXIL_LOG", "vexil_hid::transport=trace"}},
+                  true,
+                  true,
+                  0},
+             Case{"VEXIL_LOG replaces -v",
+                  {"set", "dpi", "1000", "-vvv"},
+                  {{"VEXIL_LOG", "off"}},
+                  false,
+                  false,
+                  0},
+             Case{"malformed VEXIL_LOG",
+                  {"set", "dpi", "1000"},
+                  {{"VEXIL_LOG", "vexil_hid=loud,=="}},
+                  false,
+                  false,
+                  2},
+         }) {
+        Simulated sim;
+        const Outcome outcome = sim.run(c.args, "0084", c.env);
+        EXPECT_EQ(outcome.status, 0) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(outcome.err.find("[debug vexil_hid::transport] opening") != std::string::npos, c.opening)
+            << c.name << "\n"
+            << outcome.err;
+        EXPECT_EQ(outcome.err.find("[trace vexil_hid::transport] TX class=04 cmd=05") != std::string::npos,
+                  c.reports)
+            << c.name << "\n"
+            << outcome.err;
+        int warnings = 0;
+        std::istringstream lines(outcome.err);
+        for (std::string line; std::getline(lines, line);) {
+            warnings += line.starts_with("warning: invalid log directive") ? 1 : 0;
+        }
+        EXPECT_EQ(warnings, c.warnings) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(sim.log().writes.size(), 1U) << c.name;
+    }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StringCase{"Utf8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xB1",
                                "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xB1"},
                     StringCase{"StrayContinuation", "a\x80z", "a" + FFFD + "z"},
-                    StringCase{"TruncatedAtEnd", "a\xE2\x82", "a" + FFFD + FFFD},
+                    StringCase{"TruncatedAtEnd", "a\xE2\x82", "a" + FFFD},
                     StringCase{"Overlong", "\xC0\xAF", FFFD + FFFD},
                     StringCase{"Surrogate", "\xED\xA0\x80", FFFD + FFFD + FFFD},
                     StringCase{"BeyondUnicode", "\xF4\x90\x80\x80", FFFD + FFFD + FFFD + FFFD},
