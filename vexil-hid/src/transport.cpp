@@ -301,15 +301,18 @@ Result<Transport> Transport::open(const HidContext& api, std::uint16_t vendor_id
                (interface < 0 || e.interface_number == interface);
     });
     if (entry == devices.end()) return std::unexpected(DeviceError::not_found(vendor_id, product_id));
+    return open_entry(*entry);
+}
 
+Result<Transport> Transport::open_entry(const HidDeviceEntry& entry) {
     if (const auto log = transport_logger()) {
-        log->debug("opening Razer device {:04x}:{:04x} interface {} path {:?}", vendor_id, product_id,
-                   entry->interface_number, entry->path);
+        log->debug("opening Razer device {:04x}:{:04x} interface {} path {:?}", entry.vendor_id,
+                   entry.product_id, entry.interface_number, entry.path);
     }
-    hid_device* const handle = entry->path.empty()
-                                   ? hid_open(entry->vendor_id, entry->product_id,
-                                              entry->serial_number ? entry->serial_number->c_str() : nullptr)
-                                   : hid_open_path(entry->path.c_str());
+    hid_device* const handle = entry.path.empty()
+                                   ? hid_open(entry.vendor_id, entry.product_id,
+                                              entry.serial_number ? entry.serial_number->c_str() : nullptr)
+                                   : hid_open_path(entry.path.c_str());
     if (handle == nullptr) return std::unexpected(last_hid_error(nullptr));
     return Transport(handle);
 }

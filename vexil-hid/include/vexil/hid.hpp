@@ -200,6 +200,9 @@ public:
     // that interface number. No match: NotFound.
     [[nodiscard]] static Result<Transport> open(const HidContext& api, std::uint16_t vendor_id,
                                                 std::uint16_t product_id, int interface);
+    // Opens this enumerated interface: by its path, or by its ids and serial
+    // number when it has no path.
+    [[nodiscard]] static Result<Transport> open_entry(const HidDeviceEntry& entry);
 
     // Writes the request, waits DELAY, reads the reply, checks the echo and
     // the status. A reply that is not final (status 0x00 or 0x01, or the
