@@ -55,13 +55,13 @@ if(NOT text_length EQUAL 55)
 endif()
 
 set(content "// Generated at build time by cmake/version.cmake; do not edit.
-#include \"version.hpp\"
+#include <vexil/session.hpp>
 
-namespace vexil::gui {
+namespace vexil::session {
 
 std::string_view version_text() noexcept { return \"${text}\"; }
 
-}  // namespace vexil::gui
+}  // namespace vexil::session
 ")
 
 set(old_content "")

@@ -2,7 +2,6 @@
 #include "app.hpp"
 
 #include <fmt/format.h>
-#include <imgui.h>
 
 #include <algorithm>
 #include <utility>
@@ -14,11 +13,12 @@ namespace {
 
 // The page edit values that follow a freshly read device.
 void refresh_edits(App& app, const DeviceState& state) {
-    app.dpi_edit = std::max(app.dpi_edit, state.dpi.x);
-    if (state.polling_rate_hz != 0) {
-        app.polling_edit = state.polling_rate_hz;
+    // A value that could not be read counts as 0, as the pages show it.
+    app.dpi_edit = std::max(app.dpi_edit, state.dpi.value_or(DpiPair{}).x);
+    if (state.polling_rate_hz.value_or(0) != 0) {
+        app.polling_edit = *state.polling_rate_hz;
     }
-    app.brightness_edit = state.brightness;
+    app.brightness_edit = state.brightness.value_or(0);
     if (state.stages) {
         // Stage numbers count from 1; a device reporting 0 gets the first.
         app.active_stage_edit = state.stages->active == 0 ? std::uint8_t{1} : state.stages->active;
@@ -35,7 +35,6 @@ void refresh_edits(App& app, const DeviceState& state) {
 }  // namespace
 
 App::App(std::optional<DeviceSelector> selector_, Clock::time_point now) : selector(selector_) {
-    ImGui::StyleColorsDark();
     // Without a HID context every attempt reports it; the creation error
     // itself says nothing more useful.
     if (auto created = HidContext::create()) {
@@ -51,18 +50,15 @@ void App::connect(Clock::time_point now) {
         error = "hidapi failed to initialize";
         return;
     }
-    hid->refresh_device_list();
-    Result<Device> opened = selector ? open_device_by_id(*hid, selector->vendor_id, selector->product_id)
-                                     : open_first_supported(*hid);
+    Result<session::Connection> opened = session::connect(*hid, selector);
     if (opened) {
         error.reset();
-        DeviceState state = read_device_state(*opened);
-        refresh_edits(*this, state);
-        device_state = std::move(state);
+        refresh_edits(*this, opened->state);
+        device_state = std::move(opened->state);
         // The old device is closed only now, after the new one was opened
         // and read.
         current_device.reset();
-        current_device.emplace(std::move(*opened));
+        current_device.emplace(std::move(opened->device));
         return;
     }
     current_device.reset();
@@ -85,6 +81,14 @@ bool App::handle_result(std::string_view label, const Result<void>& result) {
         error = fmt::format("{}: {}", label, result.error().message());
     }
     return false;
+}
+
+bool App::apply(const session::Change& change) {
+    if (!current_device) {
+        return false;
+    }
+    return handle_result(session::change_label(change),
+                         session::apply_change(*current_device, device_state, change));
 }
 
 Clock::duration App::update(Clock::time_point now) {

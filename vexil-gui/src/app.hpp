@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 #include <vexil/hid.hpp>
-
-#include "device_state.hpp"
+#include <vexil/session.hpp>
 
 namespace vexil::gui {
 
@@ -20,13 +19,14 @@ using Clock = std::chrono::steady_clock;
 // two frames.
 inline constexpr std::chrono::seconds RECONNECT_INTERVAL{2};
 
+using session::DeviceState;
+
 enum class Tab : std::uint8_t { Overview, Performance, Lighting, Power };
 
 class App {
 public:
-    // Switches ImGui (which must have a current context) to the dark theme,
-    // creates the HID context (a failure is dropped silently) and makes the
-    // first connection attempt.
+    // Creates the HID context (a failure is dropped silently) and makes the
+    // first connection attempt. Needs no ImGui context.
     App(std::optional<DeviceSelector> selector, Clock::time_point now);
 
     // One connection attempt; restarts the reconnect wait.
@@ -34,6 +34,12 @@ public:
 
     // Handles the outcome of a page's write command; true on success.
     bool handle_result(std::string_view label, const Result<void>& result);
+
+    // Sends one change to the open device through handle_result, patching
+    // device_state on success; true on success. Does nothing (false) once
+    // the device is gone, as after a disconnect noticed earlier in the same
+    // frame.
+    bool apply(const session::Change& change);
 
     // The per-frame entry: reconnect check, then the whole window. Returns
     // the longest the shell may wait before the next frame.

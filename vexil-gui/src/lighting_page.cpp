@@ -14,10 +14,6 @@
 namespace vexil::gui {
 namespace {
 
-// The Apply button clicked in this frame; its command runs once the page is
-// drawn, so at most one runs per frame.
-enum class Apply : std::uint8_t { None, Brightness, Effect };
-
 struct EffectChoice {
     EffectKind kind;
     const char* text;
@@ -55,13 +51,11 @@ Effect chosen_effect(const App& app) {
     std::unreachable();
 }
 
-void brightness_section(App& app, const Zone& zone, Apply& apply) {
+void brightness_section(App& app, const Zone& zone, PendingChange& pending) {
     heading(fmt::format("Brightness ({})", zone.name));
     fit_next_slider("##brightness");
     slider("##brightness", app.brightness_edit, 0, 255);
-    if (button("Apply brightness")) {
-        apply = Apply::Brightness;
-    }
+    pending.button("Apply brightness", [&] { return session::SetBrightness{zone, app.brightness_edit}; });
 }
 
 void effect_choices(App& app, const LightingCaps& lighting) {
@@ -94,7 +88,7 @@ void effect_controls(App& app) {
         case EffectKind::Reactive:
             color_button("##color", app.color_edit);
             fit_next_slider("speed");
-            slider("speed", app.speed_edit, 1, 4);
+            slider("speed", app.speed_edit, REACTIVE_SPEED_MIN, REACTIVE_SPEED_MAX);
             break;
         case EffectKind::Off:
         case EffectKind::Spectrum:
@@ -103,35 +97,12 @@ void effect_controls(App& app) {
     }
 }
 
-void effect_section(App& app, const LightingCaps& lighting, Apply& apply) {
+void effect_section(App& app, const Zone& zone, const LightingCaps& lighting, PendingChange& pending) {
     heading("Effect");
     effect_choices(app, lighting);
     gap(8);
     effect_controls(app);
-    if (button("Apply effect")) {
-        apply = Apply::Effect;
-    }
-}
-
-void run(App& app, const Zone& zone, Apply apply) {
-    switch (apply) {
-        case Apply::None:
-            break;
-        case Apply::Brightness: {
-            const std::uint8_t brightness = app.brightness_edit;
-            if (run_command(app, "set brightness",
-                            [&](Device& device) { return set_brightness(device, zone, brightness); })) {
-                app.device_state.brightness = brightness;
-            }
-            break;
-        }
-        case Apply::Effect: {
-            const Effect effect = chosen_effect(app);
-            // Nothing to record: the page keeps no copy of the applied effect.
-            run_command(app, "set effect", [&](Device& device) { return set_effect(device, zone, effect); });
-            break;
-        }
-    }
+    pending.button("Apply effect", [&] { return session::SetEffect{zone, chosen_effect(app)}; });
 }
 
 }  // namespace
@@ -150,13 +121,13 @@ void show_lighting_page(App& app) {
     }
     // Only the first zone is reachable from the window.
     const Zone zone = spec.lighting->zones.front();
-    Apply apply = Apply::None;
+    PendingChange pending;
 
-    brightness_section(app, zone, apply);
+    brightness_section(app, zone, pending);
     gap(16);
-    effect_section(app, *spec.lighting, apply);
+    effect_section(app, zone, *spec.lighting, pending);
 
-    run(app, zone, apply);
+    pending.run(app);
 }
 
 }  // namespace vexil::gui

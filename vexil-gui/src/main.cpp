@@ -3,9 +3,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -13,11 +13,10 @@
 #include <string_view>
 #include <utility>
 #include <vexil/hid.hpp>
+#include <vexil/session.hpp>
 
 #include "app.hpp"
-#include "log_filter.hpp"
 #include "shell.hpp"
-#include "version.hpp"
 
 namespace {
 
@@ -48,7 +47,7 @@ private:
 // version, usage error), after CLI11 has printed what belongs to it.
 std::expected<Cli, int> parse_command_line(int argc, char** argv) {
     CLI::App command{"Razer mouse configurator", "vexil-gui"};
-    command.set_version_flag("-V,--version", fmt::format("vexil-gui {}", vexil::gui::version_text()));
+    command.set_version_flag("-V,--version", fmt::format("vexil-gui {}", vexil::session::version_text()));
 
     std::size_t verbose = 0;
     // Counted occurrences only: "--verbose=5" is a usage error, not five.
@@ -76,26 +75,19 @@ std::expected<Cli, int> parse_command_line(int argc, char** argv) {
     return cli;
 }
 
-void set_up_logging(std::uint8_t verbose) {
-    const char* env_filter = std::getenv(vexil::gui::LOG_FILTER_ENV);
-    const char* env_style = std::getenv(vexil::gui::LOG_STYLE_ENV);
-    const vexil::gui::LogFilter filter = vexil::gui::parse_log_filter(
-        env_filter != nullptr ? env_filter : vexil::gui::default_log_filter(verbose));
-    vexil::gui::install_loggers(
-        filter, vexil::gui::parse_log_style(env_style != nullptr ? std::optional<std::string_view>{env_style}
-                                                                 : std::nullopt));
-    // Straight to stderr, so a filter that silences everything still shows them.
-    for (const std::string& warning : filter.warnings) {
-        fmt::print(stderr, "warning: {}\n", warning);
-    }
-}
-
 int run(int argc, char** argv) {
+    // Before anything opens a file: with stderr closed, the X connection
+    // could take descriptor 2 and the log lines would corrupt it.
+    vexil::session::protect_standard_streams();
+    // A log line to a closed pipe (vexil-gui -vvv | head) must fail
+    // quietly, not end the window.
+    std::signal(SIGPIPE, SIG_IGN);
+
     auto cli = parse_command_line(argc, argv);
     if (!cli) {
         return cli.error();
     }
-    set_up_logging(cli->verbose);
+    vexil::session::set_up_logging(cli->verbose);
 
     std::optional<vexil::DeviceSelector> selector;
     if (cli->device) {

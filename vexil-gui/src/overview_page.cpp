@@ -10,7 +10,6 @@
 
 #include "fonts.hpp"
 #include "pages.hpp"
-#include "version.hpp"
 #include "widgets.hpp"
 
 namespace vexil::gui {
@@ -30,13 +29,16 @@ constexpr float CELL_PADDING_Y = 3.0F;
 
 void show_overview_page(App& app) {
     const DeviceState& state = app.device_state;
+    // An identity that could not be read says so; a setting shows as 0.
+    const DpiPair dpi = state.dpi.value_or(DpiPair{});
     const std::array<GridRow, 6> rows{{
         {"Device", state.name},
-        {"Firmware", state.firmware},
-        {"Serial", state.serial},
-        {"DPI", fmt::format("{} x {}", state.dpi.x, state.dpi.y)},
-        {"Polling rate", fmt::format("{} Hz", state.polling_rate_hz)},
-        {"Brightness", fmt::format("{}", state.brightness)},
+        {"Firmware", state.firmware ? fmt::format("v{}.{}", state.firmware->major, state.firmware->minor)
+                                    : std::string(session::UNAVAILABLE)},
+        {"Serial", state.serial.value_or(std::string(session::UNAVAILABLE))},
+        {"DPI", fmt::format("{} x {}", dpi.x, dpi.y)},
+        {"Polling rate", fmt::format("{} Hz", state.polling_rate_hz.value_or(0))},
+        {"Brightness", fmt::format("{}", state.brightness.value_or(0))},
     }};
 
     // Columns as wide as their texts; the table as wide as its columns, so a
@@ -69,7 +71,7 @@ void show_overview_page(App& app) {
     gap(16);
     separator();
     gap(8);
-    label(fmt::format("vexil-gui {}", version_text()));
+    label(fmt::format("vexil-gui {}", session::version_text()));
 }
 
 }  // namespace vexil::gui

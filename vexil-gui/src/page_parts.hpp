@@ -1,10 +1,11 @@
-// Pieces the pages share: running one write command through App, and
+// Pieces the pages share: their Apply buttons' one change per frame, and
 // fitting a slider and the text after it into the width at hand.
 #pragma once
 
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -13,17 +14,32 @@
 
 namespace vexil::gui {
 
-// Runs `command` on the open device and hands its outcome to
-// App::handle_result under `label`; true on success, when the caller patches
-// device_state. Does nothing (false) once the device is gone, as after a
-// disconnect noticed earlier in the same frame.
-template <typename Command>
-bool run_command(App& app, std::string_view label, Command&& command) {
-    if (!app.current_device) {
-        return false;
+// The change a page's Apply buttons asked for in this frame. Each button
+// names what it sends; the one clicked queues it while the page draws, and
+// run() sends it once the page is drawn, so at most one command goes out
+// per frame and never in the middle of drawing.
+class PendingChange {
+public:
+    // Draws an Apply button; a click queues the change `make` builds from
+    // the edit values as they stand after this frame's input.
+    template <typename Make>
+    void button(const char* text, Make&& make) {
+        if (gui::button(text)) {
+            change_ = std::forward<Make>(make)();
+        }
     }
-    return app.handle_result(label, std::forward<Command>(command)(*app.current_device));
-}
+
+    // Sends the queued change through App::apply (which reports a failure
+    // and patches the snapshot on success).
+    void run(App& app) const {
+        if (change_) {
+            app.apply(*change_);
+        }
+    }
+
+private:
+    std::optional<session::Change> change_;
+};
 
 // Sets the width of the next slider so that it and the visible text of its
 // label fit `avail`: no wider than ImGui's default item width, and never so

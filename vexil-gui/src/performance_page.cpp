@@ -15,15 +15,11 @@
 namespace vexil::gui {
 namespace {
 
-// The Apply button clicked in this frame; its command runs once the page is
-// drawn, so at most one runs per frame.
-enum class Apply : std::uint8_t { None, Dpi, Stages, Polling };
-
 constexpr int DPI_STEP = 50;
 constexpr const char* DPI_TEXT = "counts per inch";
 constexpr DpiPair FIRST_STAGE{800, 800};
 
-void dpi_section(App& app, const DeviceSpec& spec, Apply& apply) {
+void dpi_section(App& app, const DeviceSpec& spec, PendingChange& pending) {
     heading("DPI");
     if (!spec.dpi) {
         label("This device has no programmable DPI.");
@@ -31,9 +27,7 @@ void dpi_section(App& app, const DeviceSpec& spec, Apply& apply) {
     }
     fit_next_slider(DPI_TEXT);
     slider(DPI_TEXT, app.dpi_edit, spec.dpi->min_dpi, spec.dpi->max_dpi, DPI_STEP);
-    if (button("Apply DPI")) {
-        apply = Apply::Dpi;
-    }
+    pending.button("Apply DPI", [&] { return session::SetDpi{{app.dpi_edit, app.dpi_edit}}; });
 }
 
 // Add and remove act at once, so the rows below already show the change.
@@ -78,7 +72,7 @@ void stage_row(App& app, const DpiCaps& dpi, std::size_t index) {
     ImGui::PopID();
 }
 
-void stages_section(App& app, const DeviceSpec& spec, Apply& apply) {
+void stages_section(App& app, const DeviceSpec& spec, PendingChange& pending) {
     heading("DPI stages");
     if (!spec.dpi || spec.dpi->max_stages == 0) {
         label("This device does not expose DPI stages.");
@@ -88,12 +82,12 @@ void stages_section(App& app, const DeviceSpec& spec, Apply& apply) {
     for (std::size_t i = 0; i < app.stage_edits.size(); ++i) {
         stage_row(app, *spec.dpi, i);
     }
-    if (button("Apply stages")) {
-        apply = Apply::Stages;
-    }
+    pending.button("Apply stages", [&] {
+        return session::SetDpiStages{app.active_stage_edit, app.stage_edits};
+    });
 }
 
-void polling_section(App& app, const DeviceSpec& spec, Apply& apply) {
+void polling_section(App& app, const DeviceSpec& spec, PendingChange& pending) {
     heading("Polling rate");
     if (!spec.polling) {
         return;
@@ -105,40 +99,7 @@ void polling_section(App& app, const DeviceSpec& spec, Apply& apply) {
             selectable(fmt::format("{} Hz", rate).c_str(), app.polling_edit, rate);
         }
     }
-    if (button("Apply polling rate")) {
-        apply = Apply::Polling;
-    }
-}
-
-void run(App& app, Apply apply) {
-    switch (apply) {
-        case Apply::None:
-            break;
-        case Apply::Dpi: {
-            const std::uint16_t dpi = app.dpi_edit;
-            if (run_command(app, "set DPI", [&](Device& device) { return set_dpi(device, dpi, dpi); })) {
-                app.device_state.dpi = {dpi, dpi};
-            }
-            break;
-        }
-        case Apply::Stages: {
-            const std::uint8_t active = app.active_stage_edit;
-            std::vector<DpiPair> stages = app.stage_edits;
-            if (run_command(app, "set DPI stages",
-                            [&](Device& device) { return set_dpi_stages(device, active, stages); })) {
-                app.device_state.stages = DpiStages{std::move(stages), active};
-            }
-            break;
-        }
-        case Apply::Polling: {
-            const std::uint16_t rate = app.polling_edit;
-            if (run_command(app, "set polling rate",
-                            [&](Device& device) { return set_polling_rate(device, rate); })) {
-                app.device_state.polling_rate_hz = rate;
-            }
-            break;
-        }
-    }
+    pending.button("Apply polling rate", [&] { return session::SetPollingRate{app.polling_edit}; });
 }
 
 }  // namespace
@@ -150,15 +111,15 @@ void show_performance_page(App& app) {
     // Catalogue records outlive the device, so the reference stays valid
     // even if a command below drops it.
     const DeviceSpec& spec = app.current_device->device_spec();
-    Apply apply = Apply::None;
+    PendingChange pending;
 
-    dpi_section(app, spec, apply);
+    dpi_section(app, spec, pending);
     gap(16);
-    stages_section(app, spec, apply);
+    stages_section(app, spec, pending);
     gap(16);
-    polling_section(app, spec, apply);
+    polling_section(app, spec, pending);
 
-    run(app, apply);
+    pending.run(app);
 }
 
 }  // namespace vexil::gui

@@ -3,6 +3,7 @@
 #include "app.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <cstdint>
@@ -52,6 +53,23 @@ protected:
 
     std::optional<Harness> harness;
 };
+
+// Everything but drawing works without ImGui: App holds no style or
+// context of its own.
+TEST_F(AppTest, ConnectsAndAppliesWithoutAnImGuiContext) {
+    ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
+    hidsim::add_mouse(test::sim_mouse(FULL));
+    {
+        App app(std::nullopt, Clock::time_point{} + 1h);
+        ASSERT_TRUE(app.current_device.has_value());
+        EXPECT_EQ(app.device_state.name, FULL_NAME);
+        EXPECT_TRUE(app.apply(session::SetDpi{{1600, 1600}}));
+        EXPECT_EQ(app.device_state.dpi, (DpiPair{1600, 1600}));
+        EXPECT_FALSE(app.apply(session::SetPollingRate{250}));
+        EXPECT_EQ(app.error, "set polling rate: invalid argument: polling rate not supported by this device");
+    }
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+}
 
 struct StartCase {
     std::string name;
@@ -253,8 +271,8 @@ TEST_F(AppTest, AMouseVanishingMidConnectStillConnects) {
     App& app = h.app();
     ASSERT_TRUE(app.current_device.has_value());
     EXPECT_EQ(app.error, std::nullopt);
-    EXPECT_EQ(app.device_state.firmware, "v1.2");
-    EXPECT_EQ(app.device_state.dpi, DpiPair{});
+    EXPECT_EQ(app.device_state.firmware, (FirmwareVersion{1, 2}));
+    EXPECT_EQ(app.device_state.dpi, std::nullopt);
     // The first command notices it.
     EXPECT_FALSE(app.handle_result("set DPI", set_dpi(*app.current_device, 800, 800)));
     EXPECT_EQ(app.error, "Device disconnected. Waiting for replug.");
@@ -381,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditCase{"DpiEditKeepsTheLargerValue", nothing, FULL, [](auto& m) { m.dpi_x = 400; },
                                [](const App& a) {
                                    EXPECT_EQ(a.dpi_edit, 800);
-                                   EXPECT_EQ(a.device_state.dpi.x, 400);
+                                   EXPECT_EQ(a.device_state.dpi.value_or(DpiPair{}).x, 400);
                                }},
                       EditCase{"DpiEditRises", nothing, FULL, [](auto& m) { m.dpi_x = 1600; },
                                [](const App& a) { EXPECT_EQ(a.dpi_edit, 1600); }},
@@ -391,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"PollingReadFailureKeepsTheEdit", [](App& a) { a.polling_edit = 125; }, FULL,
                                [](auto& m) { m.polling_code = 0x04; },
                                [](const App& a) {
-                                   EXPECT_EQ(a.device_state.polling_rate_hz, 0);
+                                   EXPECT_EQ(a.device_state.polling_rate_hz, std::nullopt);
                                    EXPECT_EQ(a.polling_edit, 125);
                                }},
                       EditCase{"PollingCopied", [](App& a) { a.polling_edit = 125; }, FULL,

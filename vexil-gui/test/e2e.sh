@@ -6,9 +6,12 @@
 # 1. With a simulated mouse: the connect reads reach it, and closing the
 #    window through the window system ends the program with status 0.
 # 2. Without a mouse: while the window sits untouched, connection attempts
-#    (enumerations) keep coming, about one every 2 seconds.
+#    (enumerations) keep coming, never closer than 2 seconds apart (judged by
+#    hidsim's own timestamps, so a slow machine cannot fail it).
 # 3. Logging: the -v count, or the filter from VEXIL_LOG in its place, and
 #    VEXIL_LOG_STYLE decide which transport lines reach standard error.
+# 4. Standard error closed, or a pipe nobody reads: with every report logged
+#    the window still works and closes with status 0.
 set -u
 
 if [ "${1:-}" != "--inner" ]; then
@@ -79,12 +82,16 @@ close_and_expect_success mouse
 [ "$(count close "$work/mouse.log")" -eq 1 ] || fail "mouse: the handle was not closed once"
 
 # 2. No mouse: the HID context's enumeration and the first attempt come at
-# start; then one attempt about every 2 s. Over 5 s expect 2, allow 1 to 4.
+# start, then one attempt every 2 s. Wait (generously) for three more, then
+# check their spacing on the log's monotonic clock: 2 s less a little for the
+# time between a frame's start and its enumeration.
 start empty ""
-wait_for enumerate 2 "$work/empty.log" 300 || fail "empty: no first attempt"
-sleep 5
-later=$(($(count enumerate "$work/empty.log") - 2))
-[ "$later" -ge 1 ] && [ "$later" -le 4 ] || fail "empty: $later attempts in 5 s, expected about 2"
+wait_for enumerate 5 "$work/empty.log" 600 || fail "empty: attempts stopped coming"
+spacing=$(awk '$2 == "enumerate" { t[n++] = $1 } END {
+    min = -1
+    for (i = 2; i < n; i++) { d = (t[i] - t[i - 1]) / 1e9; if (min < 0 || d < min) min = d }
+    printf "%.3f", min }' "$work/empty.log")
+awk -v s="$spacing" 'BEGIN { exit !(s >= 1.95) }' || fail "empty: attempts only $spacing s apart"
 close_and_expect_success empty
 
 # log_case <name> <options> <VAR=value or -> <text required or -> <text refused or ->
@@ -107,4 +114,34 @@ log_case filter "" "VEXIL_LOG=vexil_hid::transport=trace" "[trace vexil_hid::tra
 log_case replaced "-vvv" "VEXIL_LOG=vexil_gui=trace" - "vexil_hid"
 log_case coloured "-vv" "VEXIL_LOG_STYLE=always" "$esc" -
 
-echo "PASS: connected and closed with status 0; $later attempts in 5 s without a mouse; log levels and style as asked"
+# 4. Standard error closed: descriptor 2 must not become the X connection.
+HIDSIM_MICE=007c HIDSIM_LOG="$work/closed.log" LD_PRELOAD="$hidsim" "$gui" -vvv >"$work/closed.out" 2>&- &
+pid=$!
+wait_for read 10 "$work/closed.log" 300 || fail "closed: the connect reads did not reach the mouse"
+close_and_expect_success closed
+
+# A pipe whose reader is gone: the log lines fail, the window carries on.
+(
+    HIDSIM_MICE=007c HIDSIM_LOG="$work/pipe.log" LD_PRELOAD="$hidsim" "$gui" -vvv 2>&1 >/dev/null
+    echo $? >"$work/pipe.status"
+) | true &
+wait_for_file() {
+    i=0
+    while [ ! -s "$1" ]; do
+        i=$((i + 1))
+        [ "$i" -gt 300 ] && return 1
+        sleep 0.1
+    done
+}
+i=0
+while [ "$(count read "$work/pipe.log")" -lt 10 ]; do
+    i=$((i + 1))
+    [ "$i" -gt 300 ] && fail "pipe: the connect reads did not reach the mouse"
+    [ -s "$work/pipe.status" ] && fail "pipe: ended early with status $(cat "$work/pipe.status")"
+    sleep 0.1
+done
+"$closer" "$title" 10000 || fail "pipe: could not close the window (status $(cat "$work/pipe.status" 2>/dev/null))"
+wait_for_file "$work/pipe.status" || fail "pipe: still running 30 s after the window was closed"
+[ "$(cat "$work/pipe.status")" -eq 0 ] || fail "pipe: exit status $(cat "$work/pipe.status")"
+
+echo "PASS: connected and closed with status 0; attempts at least $spacing s apart without a mouse; log levels and style as asked; closed and broken standard error survived"

@@ -26,6 +26,8 @@ hidsim::MouseConfig vanishing_mouse(std::uint16_t product_id, int exchanges) {
 }
 
 Harness::Context::Context() : context(ImGui::CreateContext()) {
+    // As the window shell does.
+    ImGui::StyleColorsDark();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;

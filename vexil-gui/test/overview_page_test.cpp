@@ -13,7 +13,6 @@
 
 #include "headless.hpp"
 #include "page_test_support.hpp"
-#include "version.hpp"
 
 namespace vexil::gui {
 namespace {
@@ -33,8 +32,8 @@ std::vector<std::string> overview(const std::vector<std::string>& values) {
         layout.push_back("label:" + names[i]);
         layout.push_back("label:" + values.at(i));
     }
-    layout.insert(layout.end(),
-                  {"gap:16", "separator", "gap:8", fmt::format("label:vexil-gui {}", version_text())});
+    layout.insert(layout.end(), {"gap:16", "separator", "gap:8",
+                                 fmt::format("label:vexil-gui {}", session::version_text())});
     return layout;
 }
 

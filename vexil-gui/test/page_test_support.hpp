@@ -40,14 +40,15 @@ inline void PrintTo(const Report& report, std::ostream* out) {
 namespace vexil::gui {
 
 inline void PrintTo(const DeviceState& s, std::ostream* out) {
+    const auto shown = [](const auto& value) { return value ? fmt::format("{}", *value) : std::string("-"); };
     *out << fmt::format(
-        "{{dpi {}x{}, polling {}, brightness {}, stages {}, battery {}, idle {}}}", s.dpi.x, s.dpi.y,
-        s.polling_rate_hz, s.brightness,
+        "{{dpi {}, polling {}, brightness {}, stages {}, battery {}, idle {}}}",
+        s.dpi ? fmt::format("{}x{}", s.dpi->x, s.dpi->y) : "-", shown(s.polling_rate_hz), shown(s.brightness),
         s.stages ? fmt::format("{} active {}", s.stages->stages.size(), s.stages->active) : "-",
         s.battery
             ? fmt::format("{}% threshold {}%", s.battery->level_percent, s.battery->low_threshold_percent)
             : "-",
-        s.idle_seconds ? fmt::format("{}", *s.idle_seconds) : "-");
+        shown(s.idle_seconds));
 }
 
 }  // namespace vexil::gui

@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Apply DPI",
                                 {request(0x3f, 0x04, 0x05, 0x07, {0x01, 0x06, 0x40, 0x06, 0x40, 0x00, 0x00})},
                                 [](DeviceState& s) {
-                                    s.dpi = {1600, 1600};
+                                    s.dpi = DpiPair{1600, 1600};
                                 },
                                 std::nullopt},
                       ApplyCase{"DpiSnapped",
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Apply DPI",
                                 {request(0x3f, 0x04, 0x05, 0x07, {0x01, 0x04, 0xe2, 0x04, 0xe2})},
                                 [](DeviceState& s) {
-                                    s.dpi = {1250, 1250};
+                                    s.dpi = DpiPair{1250, 1250};
                                 },
                                 std::nullopt},
                       ApplyCase{"Stages",
@@ -371,13 +371,9 @@ TEST_F(PerformancePage, NothingRunsAfterTheDeviceIsDroppedInTheSameFrame) {
     // The second drawing of that frame drew nothing.
     EXPECT_EQ(h.find_all("Apply DPI").size(), 1U);
 
-    // And a command handed over without a device is never called.
-    bool called = false;
-    EXPECT_FALSE(run_command(*app, "set DPI", [&](Device&) {
-        called = true;
-        return Result<void>{};
-    }));
-    EXPECT_FALSE(called);
+    // And a change handed over without a device is never sent.
+    EXPECT_FALSE(app->apply(session::SetDpi{{800, 800}}));
+    EXPECT_EQ(test::write_attempts(), 1U);
     EXPECT_EQ(app->error, "Device disconnected. Waiting for replug.");
     owned.reset();
 }

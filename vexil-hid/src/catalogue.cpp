@@ -104,6 +104,17 @@ constexpr DeviceSpec record(std::string_view name, std::uint16_t product_id, Dpi
     };
 }
 
+// The same row with its lighting quirks.
+constexpr DeviceSpec with_quirks(DeviceSpec spec, LightingQuirks quirks) {
+    spec.lighting->quirks = quirks;
+    return spec;
+}
+
+// The Naga Trinity answers brightness on its own transaction id and takes
+// a static colour as a colour row.
+constexpr LightingQuirks NAGA_TRINITY_LIGHTING{.brightness_transaction_id = 0x3f,
+                                               .static_as_colour_row = true};
+
 }  // namespace
 
 // clang-format off
@@ -189,7 +200,9 @@ constexpr std::array<DeviceSpec, DEVICE_CATALOGUE_SIZE> DEVICE_CATALOGUE{{
     record("Razer Naga Left-Handed Edition 2020",                0x008d, {16000, 1}, no,  yes, LOGO_SCROLL_RIGHT,      ALL_EFFECTS,         no,  txn(0x1f)),
     record("Razer Naga Pro (Wired)",                             0x008f, {20000, 5}, yes, yes, LOGO_SCROLL,            ALL_EFFECTS,         yes, txn(0x1f)),
     record("Razer Naga Pro (Wireless)",                          0x0090, {20000, 5}, yes, yes, LOGO_SCROLL,            ALL_EFFECTS,         yes, txn(0x1f)),
+    with_quirks(
     record("Razer Naga Trinity",                                 0x0067, {16000, 1}, no,  yes, MATRIX,                 STATIC_ONLY,         no,  txn(0xff).lighting(0x1f)),
+        NAGA_TRINITY_LIGHTING),
     record("Razer Naga V2 HyperSpeed (Receiver)",                0x00b4, {30000, 5}, yes, yes, NO_ZONES,               NO_EFFECTS,          yes, txn(0x1f)),
     record("Razer Naga V2 Pro (Wired)",                          0x00a7, {30000, 5}, yes, yes, LOGO,                   ALL_EFFECTS,         yes, txn(0x1f)),
     record("Razer Naga V2 Pro (Wireless)",                       0x00a8, {30000, 5}, yes, yes, LOGO,                   ALL_EFFECTS,         yes, txn(0x1f)),

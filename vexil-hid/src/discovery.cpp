@@ -38,7 +38,10 @@ Result<Device> open_device_by_id(const HidContext& api, std::uint16_t vendor_id,
 
 // The walk follows the catalogue, so the enumeration order never decides
 // between two models. A failure does not end it: a later model may open, and
-// when none does, the failure of the latest one tried is the answer.
+// when none does, the failure of the latest one tried is the answer. A
+// NotFound (a model listed only on another interface) says less than any
+// other failure, so it never replaces one: a PermissionDenied must still
+// reach the user with its hint.
 Result<Device> open_first_supported(const HidContext& api) {
     std::optional<DeviceError> latest_failure;
     for (const DeviceSpec& spec : DEVICE_CATALOGUE) {
@@ -49,7 +52,10 @@ Result<Device> open_first_supported(const HidContext& api) {
         if (device) {
             return device;
         }
-        latest_failure = std::move(device.error());
+        if (!latest_failure || device.error().kind() != ErrorKind::NotFound ||
+            latest_failure->kind() == ErrorKind::NotFound) {
+            latest_failure = std::move(device.error());
+        }
     }
     if (latest_failure) {
         return std::unexpected(std::move(*latest_failure));

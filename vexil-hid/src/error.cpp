@@ -22,8 +22,8 @@ struct MessageRow {
 };
 
 // One row per kind, in the order of ErrorKind. The static_asserts below keep
-// the table and the enum in step: a kind added, removed or moved without its
-// row fails to compile.
+// the table and the enum in step: the count comes from the enum itself, so a
+// kind added, removed or moved without its row fails to compile.
 constexpr std::array MESSAGES{
     MessageRow{ErrorKind::Hid,
                [](const DeviceError& e) { return fmt::format("HID I/O error: {}", e.hid_description()); }},
@@ -144,7 +144,7 @@ DeviceError DeviceError::unknown_status(std::uint8_t status) {
 
 DeviceError DeviceError::invalid_argument(std::string_view reason) {
     DeviceError e(ErrorKind::InvalidArgument);
-    e.reason_ = reason;
+    e.reason_ = std::string(reason);
     return e;
 }
 

@@ -19,13 +19,10 @@ constexpr Command SET_COLOUR_ROW{0x0f, 0x03, 0x0e};
 
 constexpr std::uint8_t VARSTORE = 0x01;
 
-// The Naga Trinity drives its lighting differently: brightness answers on
-// its own transaction id, and a static colour is a mode switch followed by
-// a colour row.
-constexpr std::uint16_t NAGA_TRINITY_PID = 0x0067;
-constexpr std::uint8_t NAGA_TRINITY_BRIGHTNESS_TRANSACTION_ID = 0x3f;
-constexpr std::uint8_t NAGA_TRINITY_CUSTOM_MODE = 0x08;
-constexpr std::size_t NAGA_TRINITY_ROW_REPEATS = 3;
+// A static colour sent as a colour row: the custom mode to switch to, and
+// how many times the row repeats the colour.
+constexpr std::uint8_t CUSTOM_MODE = 0x08;
+constexpr std::size_t COLOUR_ROW_REPEATS = 3;
 
 // Arg 2 of an effect request: the effect family.
 constexpr std::uint8_t FAMILY_OFF = 0x00;
@@ -39,24 +36,19 @@ constexpr std::uint8_t BREATH_RANDOM = 0x00;
 constexpr std::uint8_t BREATH_ONE = 0x01;
 constexpr std::uint8_t BREATH_TWO = 0x02;
 
-constexpr std::uint8_t REACTIVE_SPEED_MIN = 1;
-constexpr std::uint8_t REACTIVE_SPEED_MAX = 4;
-
-[[nodiscard]] std::uint8_t brightness_transaction_id(const DeviceSpec& spec) noexcept {
-    return spec.product_id == NAGA_TRINITY_PID ? NAGA_TRINITY_BRIGHTNESS_TRANSACTION_ID
-                                               : spec.lighting->transaction_id;
+[[nodiscard]] std::uint8_t brightness_transaction_id(const LightingCaps& lighting) noexcept {
+    return lighting.quirks.brightness_transaction_id.value_or(lighting.transaction_id);
 }
 
 [[nodiscard]] bool lists_effect(const LightingCaps& lighting, EffectKind kind) noexcept {
     return std::ranges::find(lighting.effects, kind) != lighting.effects.end();
 }
 
-Result<void> set_naga_trinity_static(Device& device, std::uint8_t transaction_id, Rgb colour) {
-    auto mode =
-        command::send(device, SET_EFFECT_NO_COLOUR, transaction_id, {0x00, 0x00, NAGA_TRINITY_CUSTOM_MODE});
+Result<void> set_static_as_colour_row(Device& device, std::uint8_t transaction_id, Rgb colour) {
+    auto mode = command::send(device, SET_EFFECT_NO_COLOUR, transaction_id, {0x00, 0x00, CUSTOM_MODE});
     if (!mode) return mode;
-    std::array<std::uint8_t, 5 + 3 * NAGA_TRINITY_ROW_REPEATS> row{0x00, 0x00, 0x00, 0x00, 0x02};
-    for (std::size_t i = 0; i < NAGA_TRINITY_ROW_REPEATS; ++i) {
+    std::array<std::uint8_t, 5 + 3 * COLOUR_ROW_REPEATS> row{0x00, 0x00, 0x00, 0x00, 0x02};
+    for (std::size_t i = 0; i < COLOUR_ROW_REPEATS; ++i) {
         row[5 + 3 * i] = colour.r;
         row[6 + 3 * i] = colour.g;
         row[7 + 3 * i] = colour.b;
@@ -70,14 +62,15 @@ Result<std::uint8_t> get_brightness(Device& device, const Zone& zone) {
     const DeviceSpec& spec = device.device_spec();
     if (!spec.lighting) return command::not_supported();
     return command::decode_reply(
-        command::exchange(device, GET_BRIGHTNESS, brightness_transaction_id(spec), {VARSTORE, zone.led_id}),
+        command::exchange(device, GET_BRIGHTNESS, brightness_transaction_id(*spec.lighting),
+                          {VARSTORE, zone.led_id}),
         [](const Report& reply) { return reply.args[2]; });
 }
 
 Result<void> set_brightness(Device& device, const Zone& zone, std::uint8_t brightness) {
     const DeviceSpec& spec = device.device_spec();
     if (!spec.lighting) return command::not_supported();
-    return command::send(device, SET_BRIGHTNESS, brightness_transaction_id(spec),
+    return command::send(device, SET_BRIGHTNESS, brightness_transaction_id(*spec.lighting),
                          {VARSTORE, zone.led_id, brightness});
 }
 
@@ -86,8 +79,8 @@ Result<void> set_effect(Device& device, const Zone& zone, const Effect& effect) 
     if (!spec.lighting) return command::not_supported();
     if (!lists_effect(*spec.lighting, effect.kind)) return command::not_supported();
     const std::uint8_t txn = spec.lighting->transaction_id;
-    if (effect.kind == EffectKind::Static && spec.product_id == NAGA_TRINITY_PID) {
-        return set_naga_trinity_static(device, txn, effect.color);
+    if (effect.kind == EffectKind::Static && spec.lighting->quirks.static_as_colour_row) {
+        return set_static_as_colour_row(device, txn, effect.color);
     }
 
     const std::uint8_t led = zone.led_id;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command.hpp"
+#include "utf8.hpp"
 #include "vexil/hid.hpp"
 
 namespace vexil {
@@ -21,74 +22,12 @@ constexpr Command SET_IDLE_TIME{0x07, 0x03, 0x02};
 constexpr Command GET_FIRMWARE{0x00, 0x81, 0x02};
 constexpr Command GET_SERIAL{0x00, 0x82, 0x16};
 
-// The device only accepts thresholds of 5 % to 25 % (device scale).
-constexpr std::uint8_t THRESHOLD_BYTE_MIN = 0x0c;
-constexpr std::uint8_t THRESHOLD_BYTE_MAX = 0x3f;
 constexpr std::uint8_t PERCENT_MAX = 100;
 
 constexpr std::uint16_t IDLE_FLOOR = 60;
 constexpr std::uint16_t IDLE_CEILING = 900;
 
 constexpr std::size_t SERIAL_LENGTH = 0x16;
-
-// U+FFFD in UTF-8.
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
-
-// A lead byte of a multi-byte UTF-8 sequence: the sequence length and the
-// range its second byte must lie in (which excludes overlong forms,
-// surrogates and values above U+10FFFF). Later bytes are 0x80..0xbf.
-struct SequenceStart {
-    std::size_t length = 0;
-    std::uint8_t second_min = 0x80;
-    std::uint8_t second_max = 0xbf;
-};
-
-[[nodiscard]] std::optional<SequenceStart> sequence_start(std::uint8_t lead) noexcept {
-    if (lead >= 0xc2 && lead <= 0xdf) return SequenceStart{2};
-    if (lead == 0xe0) return SequenceStart{3, 0xa0, 0xbf};
-    if (lead == 0xed) return SequenceStart{3, 0x80, 0x9f};
-    if (lead >= 0xe1 && lead <= 0xef) return SequenceStart{3};
-    if (lead == 0xf0) return SequenceStart{4, 0x90, 0xbf};
-    if (lead >= 0xf1 && lead <= 0xf3) return SequenceStart{4};
-    if (lead == 0xf4) return SequenceStart{4, 0x80, 0x8f};
-    return std::nullopt;
-}
-
-// Decodes UTF-8, replacing each maximal subpart of an invalid sequence
-// (a bad byte, or a truncated but so far valid prefix) with one U+FFFD.
-[[nodiscard]] std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            text.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        const auto start = sequence_start(lead);
-        if (!start) {
-            text.append(REPLACEMENT_CHARACTER);
-            ++i;
-            continue;
-        }
-        std::size_t length = 1;
-        while (length < start->length && i + length < bytes.size()) {
-            const std::uint8_t next = bytes[i + length];
-            const std::uint8_t min = length == 1 ? start->second_min : std::uint8_t{0x80};
-            const std::uint8_t max = length == 1 ? start->second_max : std::uint8_t{0xbf};
-            if (next < min || next > max) break;
-            ++length;
-        }
-        if (length == start->length) {
-            text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
-        } else {
-            text.append(REPLACEMENT_CHARACTER);
-        }
-        i += length;
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -115,7 +54,8 @@ Result<void> set_low_battery_threshold(Device& device, std::uint8_t percent) {
     const auto& battery = device.device_spec().battery;
     if (!battery) return command::not_supported();
     if (percent > PERCENT_MAX) return command::invalid_argument(reason::THRESHOLD_OUT_OF_RANGE);
-    const std::uint8_t byte = std::clamp(percent_to_byte(percent), THRESHOLD_BYTE_MIN, THRESHOLD_BYTE_MAX);
+    const std::uint8_t byte =
+        std::clamp(percent_to_byte(percent), LOW_BATTERY_THRESHOLD_MIN_BYTE, LOW_BATTERY_THRESHOLD_MAX_BYTE);
     return command::send(device, SET_LOW_THRESHOLD, battery->transaction_id, {byte});
 }
 
@@ -151,7 +91,7 @@ Result<std::string> get_serial(Device& device) {
         [](const Report& reply) {
             const auto raw = std::span(reply.args).first(SERIAL_LENGTH);
             const auto end = std::ranges::find(raw, std::uint8_t{0});
-            return decode_utf8_lossy(std::span(raw.begin(), end));
+            return utf8::decode_lossy(std::span(raw.begin(), end));
         });
 }
 

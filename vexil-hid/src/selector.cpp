@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "utf8.hpp"
 #include "vexil/hid.hpp"
 
 namespace vexil {
@@ -18,46 +19,14 @@ constexpr std::array<char32_t, 25> WHITE_SPACE{
     U'\u2009', U'\u200a', U'\u2028', U'\u2029', U'\u202f', U'\u205f', U'\u3000',
 };
 
-struct Decoded {
-    char32_t code_point;
-    std::size_t length;
-};
-
-// Strictly decodes the UTF-8 sequence at the start of `text`: no overlong
-// forms, no surrogates, nothing above U+10FFFF. nullopt when invalid, so an
-// ill-formed byte sequence is never taken for white space.
-std::optional<Decoded> decode_first(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (lead < 0x80) return Decoded{lead, 1};
-    if ((lead & 0xe0) == 0xc0) {
-        length = 2, cp = lead & 0x1f, min = 0x80;
-    } else if ((lead & 0xf0) == 0xe0) {
-        length = 3, cp = lead & 0x0f, min = 0x800;
-    } else if ((lead & 0xf8) == 0xf0) {
-        length = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xc0) != 0x80) return std::nullopt;
-        cp = cp << 6 | (byte & 0x3f);
-    }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return std::nullopt;
-    return Decoded{cp, length};
-}
-
 bool is_white_space(char32_t cp) { return std::ranges::find(WHITE_SPACE, cp) != WHITE_SPACE.end(); }
 
 // Length of the white space character at the start of `text`, or 0.
+// Ill-formed UTF-8 is never taken for white space.
 std::size_t leading_space(std::string_view text) {
-    const auto d = decode_first(text);
-    return d && is_white_space(d->code_point) ? d->length : 0;
+    if (text.empty()) return 0;
+    const utf8::Step step = utf8::decode_next(text);
+    return step.code_point && is_white_space(*step.code_point) ? step.length : 0;
 }
 
 // Length of the white space character at the end of `text`, or 0. The last
@@ -68,8 +37,8 @@ std::size_t trailing_space(std::string_view text) {
     for (std::size_t length = 1; length <= lookback; ++length) {
         const auto byte = static_cast<unsigned char>(text[text.size() - length]);
         if ((byte & 0xc0) == 0x80) continue;
-        const auto d = decode_first(text.substr(text.size() - length));
-        return d && d->length == length && is_white_space(d->code_point) ? length : 0;
+        const utf8::Step step = utf8::decode_next(text.substr(text.size() - length));
+        return step.code_point && step.length == length && is_white_space(*step.code_point) ? length : 0;
     }
     return 0;
 }

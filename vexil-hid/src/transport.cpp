@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "utf8.hpp"
 #include "vexil/hid.hpp"
 
 #if defined(__linux__)
@@ -57,44 +58,12 @@ std::span<const std::uint8_t> meaningful_args(const Report& r) noexcept {
     return std::span(r.args).first(std::min<std::size_t>(r.data_size, REPORT_ARGS_SIZE));
 }
 
-// hidapi describes failures in wchar_t (UTF-32 on Linux and macOS, UTF-16
-// on Windows); our messages are UTF-8. Unpaired surrogates and values
-// outside Unicode become U+FFFD.
-std::string to_utf8(const wchar_t* text) {
-    std::string out;
-    if (text == nullptr) return out;
-    for (; *text != 0; ++text) {
-        auto cp = static_cast<char32_t>(*text);
-        if constexpr (sizeof(wchar_t) == 2) {
-            const auto next = static_cast<char32_t>(text[1]);
-            if (cp >= 0xd800 && cp <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
-                cp = 0x10000 + ((cp - 0xd800) << 10) + (next - 0xdc00);
-                ++text;
-            }
-        }
-        if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xc0 | cp >> 6);
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xe0 | cp >> 12);
-            out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | cp >> 18);
-            out += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
-            out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        }
-    }
-    return out;
-}
-
 // The classified error of the latest failed hidapi call on `handle` (NULL:
-// of a call without a device, such as hid_init or an open).
-DeviceError last_hid_error(hid_device* handle) { return classify_hid_error(to_utf8(hid_error(handle))); }
+// of a call without a device, such as hid_init or an open). hidapi
+// describes failures in wchar_t; our messages are UTF-8.
+DeviceError last_hid_error(hid_device* handle) {
+    return classify_hid_error(utf8::from_wide(hid_error(handle)));
+}
 
 std::shared_ptr<spdlog::logger> transport_logger() { return spdlog::get(std::string(TRANSPORT_LOG_TARGET)); }
 

@@ -110,6 +110,14 @@ TEST(Catalogue, TransactionIdsComeFromTheKnownSet) {
 }
 
 // Equal lists are one list: a row never carries a private copy.
+TEST(Catalogue, OnlyTheNagaTrinityHasLightingQuirks) {
+    for (const DeviceSpec& spec : DEVICE_CATALOGUE) {
+        if (spec.lighting && spec.product_id != 0x0067) {
+            EXPECT_EQ(spec.lighting->quirks, LightingQuirks{}) << spec.name;
+        }
+    }
+}
+
 TEST(Catalogue, SharesItsListsBetweenRecords) {
     std::set<const std::uint16_t*> rate_lists;
     std::map<ZoneList, std::set<const Zone*>> zone_lists;
@@ -236,6 +244,7 @@ struct Lights {
     ZoneList zones;
     EffectList effects;
     int id;
+    LightingQuirks quirks{};
 };
 using Id = std::optional<int>;  // a group's transaction id; nullopt: group absent
 constexpr Id NONE = std::nullopt;
@@ -290,6 +299,7 @@ TEST_P(CatalogueRecord, MatchesItsRow) {
         EXPECT_EQ(zones_of(*spec.lighting), expected.lighting->zones);
         EXPECT_EQ(effects_of(*spec.lighting), expected.lighting->effects);
         EXPECT_EQ(spec.lighting->transaction_id, expected.lighting->id);
+        EXPECT_EQ(spec.lighting->quirks, expected.lighting->quirks);
     }
     ASSERT_EQ(spec.battery.has_value(), expected.battery.has_value());
     if (expected.battery) {
@@ -343,7 +353,7 @@ const Record RECORDS[] = {
     {"Razer Naga Hex (Red)", 75, 0x0036, NO_DPI, NONE, 0xff, NO_LIGHTS, NONE, 0xff, 0xff},
     {"Razer Naga Hex V2", 76, 0x0050, Dpi{16000, 1, 0x3f}, NONE, 0x3f, NO_LIGHTS, NONE, 0x3f, 0x3f},
     {"Razer Naga Left-Handed Edition 2020", 77, 0x008d, Dpi{16000, 1, 0x1f}, NONE, 0x1f, Lights{{{"Logo", 0x04}, {"Scroll", 0x01}, {"Right", 0x11}}, ALL, 0x1f}, NONE, 0x1f, 0x1f},
-    {"Razer Naga Trinity", 80, 0x0067, Dpi{16000, 1, 0xff}, NONE, 0xff, Lights{{{"Matrix", 0x00}}, {Static}, 0x1f}, NONE, 0xff, 0xff},
+    {"Razer Naga Trinity", 80, 0x0067, Dpi{16000, 1, 0xff}, NONE, 0xff, Lights{{{"Matrix", 0x00}}, {Static}, 0x1f, {.brightness_transaction_id = 0x3f, .static_as_colour_row = true}}, NONE, 0xff, 0xff},
     {"Razer Naga X", 84, 0x0096, Dpi{18000, 5, 0x1f}, NONE, 0x1f, Lights{{{"Scroll", 0x01}, {"Left", 0x10}}, ALL, 0x1f}, NONE, 0x1f, 0x08},
     {"Razer Orochi 2011", 85, 0x0013, NO_DPI, NONE, NONE, NO_LIGHTS, NONE, 0xff, 0xff},
     {"Razer Orochi Chroma", 87, 0x0048, Dpi{8200, 1, 0xff}, 0xff, 0xff, NO_LIGHTS, NONE, 0xff, 0xff},

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "hidsim/hidsim.hpp"
@@ -133,7 +134,8 @@ TEST_F(Discovery, RefusedFirstCandidateIsForgottenWhenALaterOneOpens) {
 }
 
 // When nothing opens, the failure of the model latest in catalogue order
-// wins, whatever the enumeration order and whatever kind the others had.
+// wins, whatever the enumeration order, except that a NotFound (a model
+// listed only on another interface) never hides a failure of another kind.
 struct LatestFailure {
     const char* label;
     std::vector<Plugged> bus;
@@ -164,8 +166,14 @@ const LatestFailure LATEST_FAILURES[] = {
      {{BASILISK_V2, {0}, RAZER_VENDOR_ID, "Input/output error"},
       {VIPER, {0}, RAZER_VENDOR_ID, "Input/output error"}},
      DeviceError::hid("Failed to open a device with path '/dev/sim-1532-0078': Input/output error")},
-    {"LaterModelOnlyOnAnotherInterface",
+    {"LaterModelOnlyOnAnotherInterfaceKeepsPermissionDenied",
      {{BASILISK_V2, {0}, RAZER_VENDOR_ID, "Permission denied"}, {VIPER, {1}}},
+     DeviceError::permission_denied()},
+    {"EarlierModelOnlyOnAnotherInterfaceGivesWayToPermissionDenied",
+     {{BASILISK_V2, {1}}, {VIPER, {0}, RAZER_VENDOR_ID, "Permission denied"}},
+     DeviceError::permission_denied()},
+    {"BothOnlyOnAnotherInterfaceIsTheLatestNotFound",
+     {{BASILISK_V2, {1}}, {VIPER, {1}}},
      DeviceError::not_found(RAZER_VENDOR_ID, VIPER)},
 };
 
@@ -227,6 +235,12 @@ TEST_F(Discovery, InterfaceListedTwiceOpensItsFirstEntry) {
 }
 
 // Both operations work on the list as last refreshed and never enumerate.
+// A device refers to its record for its whole life, so a temporary record
+// (which would dangle) does not compile.
+static_assert(std::is_constructible_v<Device, const DeviceSpec&, Transport>);
+static_assert(!std::is_constructible_v<Device, DeviceSpec, Transport>);
+static_assert(!std::is_constructible_v<Device, const DeviceSpec&&, Transport>);
+
 TEST_F(Discovery, UsesTheCachedList) {
     plug({});
     hidsim::MouseConfig late;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "vexil/hid.hpp"
@@ -90,6 +91,24 @@ TEST(DeviceErrorData, CarriesWhatItsKindNeeds) {
     EXPECT_EQ(DeviceError::invalid_argument(reason::DPI_OUT_OF_RANGE).reason(), reason::DPI_OUT_OF_RANGE);
     EXPECT_EQ(DeviceError::hid("x").hid_description(), "x");
 }
+
+TEST(DeviceErrorData, KeepsAReasonThatOutlivesItsSource) {
+    std::optional<DeviceError> error;
+    {
+        // A reason built at run time, gone before the error is read.
+        std::string reason = std::string("stage ") + "DPI out of range";
+        error = DeviceError::invalid_argument(reason);
+        reason.assign(reason.size(), 'x');
+    }
+    EXPECT_EQ(error->reason(), reason::STAGE_DPI_OUT_OF_RANGE);
+    EXPECT_EQ(error->message(), "invalid argument: stage DPI out of range");
+    EXPECT_EQ(DeviceError::invalid_argument("a"), DeviceError::invalid_argument(std::string("a")));
+    EXPECT_NE(DeviceError::invalid_argument("a"), DeviceError::invalid_argument("b"));
+}
+
+// The count comes from the enum: the message table is checked against it
+// at compile time, so every kind below the count has its own message.
+static_assert(ERROR_KIND_COUNT == static_cast<std::size_t>(ErrorKind::InvalidArgument) + 1);
 
 TEST(DeviceErrorData, ComparesByKindAndData) {
     EXPECT_EQ(DeviceError::disconnected(), DeviceError::disconnected());

@@ -39,8 +39,10 @@ enum class ErrorKind : std::uint8_t {
     NotSupported,
     UnknownStatus,
     InvalidArgument,
+    // Not a kind: the number of kinds, so tables sized by it cannot miss one.
+    Count,
 };
-inline constexpr std::size_t ERROR_KIND_COUNT = 12;
+inline constexpr std::size_t ERROR_KIND_COUNT = static_cast<std::size_t>(ErrorKind::Count);
 
 // The fixed reasons an InvalidArgument error carries.
 namespace reason {
@@ -72,6 +74,7 @@ public:
     static DeviceError command_timeout();
     static DeviceError not_supported();
     static DeviceError unknown_status(std::uint8_t status);
+    // Keeps its own copy of the reason.
     static DeviceError invalid_argument(std::string_view reason);
 
     [[nodiscard]] ErrorKind kind() const noexcept { return kind_; }
@@ -93,7 +96,7 @@ private:
 
     ErrorKind kind_;
     std::string text_;
-    std::string_view reason_;
+    std::string reason_;
     std::uint16_t first_ = 0;
     std::uint16_t second_ = 0;
     std::size_t got_ = 0;
@@ -255,10 +258,22 @@ struct PollingCaps {
     std::uint8_t transaction_id = 0;
 };
 
+// How a model's lighting differs from the usual requests.
+struct LightingQuirks {
+    // Brightness requests carry this transaction id instead of the group's.
+    std::optional<std::uint8_t> brightness_transaction_id;
+    // A static colour is sent as a switch to custom mode followed by a
+    // colour row, not as one effect request.
+    bool static_as_colour_row = false;
+
+    bool operator==(const LightingQuirks&) const = default;
+};
+
 struct LightingCaps {
     std::span<const Zone> zones;
     std::span<const EffectKind> effects;
     std::uint8_t transaction_id = 0;
+    LightingQuirks quirks{};
 };
 
 struct BatteryCaps {
@@ -295,8 +310,11 @@ extern const std::array<DeviceSpec, DEVICE_CATALOGUE_SIZE> DEVICE_CATALOGUE;
 // An open mouse: its catalogue record and the transport that owns the handle.
 class Device {
 public:
+    // The record must outlive the device: a catalogue row, or in tests a
+    // record of their own. A temporary would dangle, so it cannot be passed.
     Device(const DeviceSpec& spec, Transport transport) noexcept
         : spec_(&spec), transport_(std::move(transport)) {}
+    Device(const DeviceSpec&& spec, Transport transport) = delete;
 
     [[nodiscard]] const DeviceSpec& device_spec() const noexcept { return *spec_; }
     [[nodiscard]] Transport& transport() noexcept { return transport_; }
@@ -311,7 +329,8 @@ private:
 [[nodiscard]] Result<Device> open_device_by_id(const HidContext& api, std::uint16_t vendor_id,
                                                std::uint16_t product_id);
 // Opens the first listed model in catalogue order; NotFound 1532:0000 when
-// none is listed, else the latest failure when none opens.
+// none is listed. When none opens, the latest failure, except that a
+// NotFound never hides a failure of another kind (such as PermissionDenied).
 [[nodiscard]] Result<Device> open_first_supported(const HidContext& api);
 
 // ---------------------------------------------------------------------------
@@ -368,6 +387,10 @@ struct Effect {
     bool operator==(const Effect&) const = default;
 };
 
+// The reactive effect's speeds; set_effect clamps into this range.
+inline constexpr std::uint8_t REACTIVE_SPEED_MIN = 1;
+inline constexpr std::uint8_t REACTIVE_SPEED_MAX = 4;
+
 [[nodiscard]] Result<std::uint8_t> get_brightness(Device& device, const Zone& zone);
 [[nodiscard]] Result<void> set_brightness(Device& device, const Zone& zone, std::uint8_t brightness);
 [[nodiscard]] Result<void> set_effect(Device& device, const Zone& zone, const Effect& effect);
@@ -395,6 +418,16 @@ struct FirmwareVersion {
 [[nodiscard]] constexpr std::uint8_t percent_to_byte(std::uint8_t percent) noexcept {
     return static_cast<std::uint8_t>((percent * 255U + 50U) / 100U);
 }
+
+// The low-battery thresholds a mouse accepts, on its scale and in percent:
+// set_low_battery_threshold takes 0..100 % and clamps into this range.
+inline constexpr std::uint8_t LOW_BATTERY_THRESHOLD_MIN_BYTE = 0x0c;
+inline constexpr std::uint8_t LOW_BATTERY_THRESHOLD_MAX_BYTE = 0x3f;
+inline constexpr std::uint8_t LOW_BATTERY_THRESHOLD_MIN_PERCENT =
+    byte_to_percent(LOW_BATTERY_THRESHOLD_MIN_BYTE);
+inline constexpr std::uint8_t LOW_BATTERY_THRESHOLD_MAX_PERCENT =
+    byte_to_percent(LOW_BATTERY_THRESHOLD_MAX_BYTE);
+static_assert(LOW_BATTERY_THRESHOLD_MIN_PERCENT == 5 && LOW_BATTERY_THRESHOLD_MAX_PERCENT == 25);
 
 [[nodiscard]] Result<BatteryStatus> get_battery(Device& device);
 [[nodiscard]] Result<void> set_low_battery_threshold(Device& device, std::uint8_t percent);

@@ -1,5 +1,3 @@
-#include "log_filter.hpp"
-
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
@@ -7,8 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vexil/session.hpp>
 
-namespace vexil::gui {
+namespace vexil::session {
 namespace {
 
 using spdlog::level::level_enum;
@@ -176,4 +175,4 @@ TEST_F(InstalledLoggers, RegistersBothTargetsWithTheirLevels) {
 }
 
 }  // namespace
-}  // namespace vexil::gui
+}  // namespace vexil::session

@@ -1,6 +1,4 @@
 // The connect-time read over simulated mice: order, conditions, fallbacks.
-#include "device_state.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +7,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <vexil/session.hpp>
 
-#include "headless.hpp"
+#include "sim_mouse.hpp"
 
-namespace vexil::gui {
+namespace vexil::session {
 namespace {
 
 using Command = std::pair<std::uint8_t, std::uint8_t>;  // class, id
@@ -41,6 +40,12 @@ std::vector<Command> commands_sent() {
         }
     }
     return sent;
+}
+
+hidsim::MouseConfig vanishing(std::uint16_t product_id, int exchanges) {
+    hidsim::MouseConfig config = test::sim_mouse(product_id);
+    config.unplug_after = exchanges;
+    return config;
 }
 
 class DeviceStateTest : public ::testing::Test {
@@ -113,7 +118,7 @@ TEST_F(DeviceStateTest, ReadsEveryValueOfAHealthyMouse) {
     const DeviceState state = read(config);
     EXPECT_EQ(state.name, "Razer DeathAdder V2 Pro (Wired)");
     EXPECT_EQ(state.serial, "PM2012H0000001");
-    EXPECT_EQ(state.firmware, "v1.2");
+    EXPECT_EQ(state.firmware, (FirmwareVersion{1, 2}));
     EXPECT_EQ(state.dpi, (DpiPair{1600, 1200}));
     EXPECT_EQ(state.polling_rate_hz, 500);
     EXPECT_EQ(state.brightness, 77);
@@ -137,7 +142,7 @@ DeviceState healthy_state() {
     DeviceState state;
     state.name = "Razer DeathAdder V2 Pro (Wired)";
     state.serial = "PM2012H0000001";
-    state.firmware = "v1.2";
+    state.firmware = FirmwareVersion{1, 2};
     state.dpi = {800, 800};
     state.polling_rate_hz = 1000;
     state.brightness = 255;
@@ -155,7 +160,7 @@ hidsim::Faults status(std::uint8_t code) {
 
 class Fallback : public DeviceStateTest, public ::testing::WithParamInterface<FallbackCase> {};
 
-TEST_P(Fallback, LeavesTheDefaultAndGoesOn) {
+TEST_P(Fallback, LeavesTheValueEmptyAndGoesOn) {
     hidsim::MouseConfig config = test::sim_mouse(FULL);
     GetParam().setup(config);
     DeviceState expected = healthy_state();
@@ -168,27 +173,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FallbackCase{"SerialTimesOut",
                      [](auto& c) { c.command_faults[hidsim::command_key(0x00, 0x82)] = status(0x04); },
-                     [](auto& s) { s.serial = "(unavailable)"; }},
+                     [](auto& s) { s.serial.reset(); }},
         FallbackCase{"FirmwareFails",
                      [](auto& c) { c.command_faults[hidsim::command_key(0x00, 0x81)] = status(0x03); },
-                     [](auto& s) { s.firmware = "(unavailable)"; }},
+                     [](auto& s) { s.firmware.reset(); }},
         FallbackCase{"FirmwareOneFive",
                      [](auto& c) {
                          c.state.firmware_major = 1;
                          c.state.firmware_minor = 5;
                      },
-                     [](auto& s) { s.firmware = "v1.5"; }},
+                     [](auto& s) {
+                         s.firmware = FirmwareVersion{1, 5};
+                     }},
         FallbackCase{"FirmwareTenZero",
                      [](auto& c) {
                          c.state.firmware_major = 10;
                          c.state.firmware_minor = 0;
                      },
-                     [](auto& s) { s.firmware = "v10.0"; }},
+                     [](auto& s) {
+                         s.firmware = FirmwareVersion{10, 0};
+                     }},
         FallbackCase{"UnknownPollingCode", [](auto& c) { c.state.polling_code = 0x04; },
-                     [](auto& s) { s.polling_rate_hz = 0; }},
+                     [](auto& s) { s.polling_rate_hz.reset(); }},
         FallbackCase{"DpiUnsupportedByTheMouse",
                      [](auto& c) { c.unsupported_commands.insert(hidsim::command_key(0x04, 0x85)); },
-                     [](auto& s) { s.dpi = {}; }},
+                     [](auto& s) { s.dpi.reset(); }},
         FallbackCase{"ChargingReadFails",
                      [](auto& c) { c.command_faults[hidsim::command_key(0x07, 0x84)] = status(0x03); },
                      [](auto& s) { s.battery.reset(); }},
@@ -202,11 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DeviceStateTest, AMouseVanishingMidSequenceStillGetsEveryReadTried) {
     // Serial, firmware and DPI answer; then the mouse is gone.
-    const DeviceState state = read(test::vanishing_mouse(FULL, 3));
+    const DeviceState state = read(vanishing(FULL, 3));
     DeviceState expected;
     expected.name = "Razer DeathAdder V2 Pro (Wired)";
     expected.serial = "PM2012H0000001";
-    expected.firmware = "v1.2";
+    expected.firmware = FirmwareVersion{1, 2};
     expected.dpi = {800, 800};
     EXPECT_EQ(state, expected);
     EXPECT_EQ(commands_sent(),
@@ -218,16 +227,16 @@ TEST_F(DeviceStateTest, AMouseWithoutAnyGroupGetsOnlyItsIdentityRead) {
     DeviceState expected;
     expected.name = "Razer Orochi 2011";
     expected.serial = "PM2012H0000001";
-    expected.firmware = "v1.2";
+    expected.firmware = FirmwareVersion{1, 2};
     EXPECT_EQ(read(test::sim_mouse(OROCHI)), expected);
 }
 
 TEST_F(DeviceStateTest, IdentityFallbacksWhenTheMouseIsGoneFromTheStart) {
     const DeviceState state = read(test::sim_mouse(OROCHI), hidsim::unplug);
-    EXPECT_EQ(state.serial, "(unavailable)");
-    EXPECT_EQ(state.firmware, "(unavailable)");
+    EXPECT_EQ(state.serial, std::nullopt);
+    EXPECT_EQ(state.firmware, std::nullopt);
     EXPECT_EQ(commands_sent(), (std::vector<Command>{SERIAL, FIRMWARE}));
 }
 
 }  // namespace
-}  // namespace vexil::gui
+}  // namespace vexil::session

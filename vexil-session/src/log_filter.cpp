@@ -1,5 +1,4 @@
-#include "log_filter.hpp"
-
+// The target=level log filter and the loggers it configures.
 #include <fmt/format.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -11,7 +10,9 @@
 #include <ranges>
 #include <utility>
 
-namespace vexil::gui {
+#include "vexil/session.hpp"
+
+namespace vexil::session {
 namespace {
 
 using spdlog::level::level_enum;
@@ -159,4 +160,4 @@ void install_loggers(const LogFilter& filter, spdlog::color_mode colors) {
     spdlog::register_logger(make(TRANSPORT_LOG_TARGET));
 }
 
-}  // namespace vexil::gui
+}  // namespace vexil::session
