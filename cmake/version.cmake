@@ -1,9 +1,10 @@
 # Writes version.cpp with the build's version text:
 #   "<rev7> (<rev12>, built <YYYY-MM-DDTHH:MM:SS+00:00>)"  (55 characters)
 # Run at build time as a script: cmake -DSOURCE_DIR=... -DOUTPUT=... -P version.cmake
-# The build time comes from SOURCE_DATE_EPOCH when set, so such builds are
-# reproducible. The file is rewritten only when its content changes, so an
-# unchanged text does not recompile or relink anything.
+# The build time is SOURCE_DATE_EPOCH when set, else the commit time of the
+# revision (the epoch outside a git checkout), never the wall clock: two
+# builds of one commit carry the same text. The file is rewritten only when
+# its content changes, so an unchanged text recompiles and relinks nothing.
 
 if(NOT DEFINED SOURCE_DIR OR NOT DEFINED OUTPUT)
   message(FATAL_ERROR "version.cmake needs -DSOURCE_DIR and -DOUTPUT")
@@ -12,6 +13,7 @@ endif()
 # The revision of the checkout at SOURCE_DIR itself; a source tree that is
 # not a git checkout (or sits inside someone else's) gets zeros.
 set(revision "0000000000000000000000000000000000000000")
+set(commit_time 0)
 find_package(Git QUIET)
 if(GIT_FOUND)
   execute_process(
@@ -33,6 +35,16 @@ if(GIT_FOUND)
         string(LENGTH "${git_head}" head_length)
         if(head_length GREATER_EQUAL 12)
           set(revision "${git_head}")
+          execute_process(
+            COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct "${git_head}"
+            WORKING_DIRECTORY "${SOURCE_DIR}"
+            RESULT_VARIABLE git_result
+            OUTPUT_VARIABLE git_time
+            ERROR_QUIET
+            OUTPUT_STRIP_TRAILING_WHITESPACE)
+          if(git_result EQUAL 0 AND git_time MATCHES "^[0-9]+$")
+            set(commit_time "${git_time}")
+          endif()
         endif()
       endif()
     endif()
@@ -41,10 +53,14 @@ endif()
 string(SUBSTRING "${revision}" 0 7 revision_short)
 string(SUBSTRING "${revision}" 0 12 revision_long)
 
-# string(TIMESTAMP) reads SOURCE_DATE_EPOCH itself; a value it cannot use
-# must not silently turn into the current time.
+# string(TIMESTAMP) reads SOURCE_DATE_EPOCH itself, so the commit time goes
+# through it too; a value it cannot use must not silently turn into the
+# current time.
 if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH must be a number of seconds, got '$ENV{SOURCE_DATE_EPOCH}'")
+endif()
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
 endif()
 string(TIMESTAMP built "%Y-%m-%dT%H:%M:%S+00:00" UTC)
 

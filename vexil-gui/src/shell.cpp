@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <desktop_integration.hpp>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "fonts.hpp"
+#include "window_icon.hpp"
 
 namespace vexil::gui {
 namespace {
@@ -98,6 +101,19 @@ std::uint64_t fingerprint(const ImDrawData& data) {
     return hash;
 }
 
+// glfwSetWindowIcon copies the pixels, so the images need not outlive it.
+void set_window_icon(GLFWwindow* window) {
+    std::vector<IconImage> images = window_icon_images();
+    std::vector<GLFWimage> glfw_images;
+    glfw_images.reserve(images.size());
+    for (IconImage& image : images) {
+        glfw_images.push_back({.width = image.width, .height = image.height, .pixels = image.rgba.data()});
+    }
+    if (!glfw_images.empty()) {
+        glfwSetWindowIcon(window, static_cast<int>(glfw_images.size()), glfw_images.data());
+    }
+}
+
 // Runs a release step when the scope ends, in reverse order of set-up.
 class Cleanup {
 public:
@@ -122,12 +138,20 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    // The desktop entry's StartupWMClass: the taskbar finds the entry, and
+    // so its name and icon, through the window's X11 class.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, data::APP_ID);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, data::APP_ID);
+    // Shown once it has its icon, so nothing sees it without one.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* window =
         glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (window == nullptr) {
         return std::unexpected(glfw_failure("failed to create the window"));
     }
     const Cleanup destroy_window{[window] { glfwDestroyWindow(window); }};
+    set_window_icon(window);
+    glfwShowWindow(window);
 
     // The window was scaled to the monitor; its limits are in the same units.
     float scale_x = 1.0F;

@@ -1,0 +1,105 @@
+# The Debian package: cpack -G DEB in the build directory writes
+# vexil_<version>_amd64.deb with everything cmake/install.cmake installs,
+# plus the Debian copyright and changelog, and maintainer scripts that
+# reload udev so the rule applies at once.
+if(VEXIL_FUZZ)
+  return()
+endif()
+
+set(VEXIL_PACKAGE_MAINTAINER "The Vexil developers <vexil@users.noreply.github.com>" CACHE STRING
+  "Maintainer of the Debian package, as 'Name <address>'")
+find_program(GZIP gzip REQUIRED)
+set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+
+# The release date in the changelog's RFC 2822 form, through
+# string(TIMESTAMP), which formats SOURCE_DATE_EPOCH.
+string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" date_parts "${VEXIL_RELEASE_DATE}")
+if(NOT date_parts)
+  message(FATAL_ERROR "VEXIL_RELEASE_DATE '${VEXIL_RELEASE_DATE}' is not YYYY-MM-DD")
+endif()
+# Days since 1970-01-01 of a Gregorian date (years from 1 on).
+set(year ${CMAKE_MATCH_1})
+set(month ${CMAKE_MATCH_2})
+set(day ${CMAKE_MATCH_3})
+if(month LESS_EQUAL 2)
+  math(EXPR year "${year} - 1")  # the year counts from March
+endif()
+math(EXPR month_from_march "(${month} + 9) % 12")
+math(EXPR era_year "${year} % 400")
+math(EXPR days "(${year} / 400) * 146097 + ${era_year} * 365 + ${era_year} / 4 - ${era_year} / 100
+  + (153 * ${month_from_march} + 2) / 5 + ${day} - 1 - 719468")
+math(EXPR release_epoch "${days} * 86400")
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${release_epoch})
+string(TIMESTAMP VEXIL_RELEASE_DATE_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP check_date "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+if(NOT check_date STREQUAL VEXIL_RELEASE_DATE)
+  message(FATAL_ERROR "release date ${VEXIL_RELEASE_DATE} came out as ${check_date}")
+endif()
+
+# copyright: machine-readable, with the license's terms as its body (blank
+# lines become " .").
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(FIND "${license}" "Permission is hereby granted" grant)
+if(grant LESS 0)
+  message(FATAL_ERROR "LICENSE does not hold the MIT grant")
+endif()
+string(SUBSTRING "${license}" ${grant} -1 license)
+string(STRIP "${license}" license)
+string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
+string(REGEX REPLACE "\n" "\n " VEXIL_LICENSE_TEXT " ${license}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${debian_dir}/copyright @ONLY)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${debian_dir}/changelog @ONLY)
+foreach(script IN ITEMS postinst postrm)
+  if(script STREQUAL postinst)
+    set(ACTION configure)
+    set(EFFECT installs)
+  else()
+    set(ACTION remove)
+    set(EFFECT removed)
+  endif()
+  set(SCRIPT ${script})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/udev-reload.sh.in ${debian_dir}/${script} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+
+# Debian ships changelogs compressed, without a timestamp.
+add_custom_command(OUTPUT ${debian_dir}/changelog.gz
+  COMMAND ${GZIP} -9 -n -c ${debian_dir}/changelog > ${debian_dir}/changelog.gz
+  DEPENDS ${debian_dir}/changelog
+  VERBATIM)
+add_custom_target(vexil_debian_changelog ALL DEPENDS ${debian_dir}/changelog.gz)
+install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vexil)
+set(CPACK_PACKAGE_VENDOR "The Vexil developers")
+set(CPACK_PACKAGE_CONTACT "${VEXIL_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator for Razer gaming mice")
+set(CPACK_PACKAGE_DESCRIPTION "Vexil reads and changes the settings a Razer gaming mouse stores in
+itself: DPI and DPI stages, polling rate, lighting brightness and effect,
+low-battery threshold and sleep time. It talks to the mouse directly over
+HID, with no vendor software and no background service.
+.
+The package holds the vexil-gui window, the vexil command for scripts,
+and a udev rule that gives the local user access to the supported mice.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The UI font; the window falls back to another sans-serif face or to
+# ImGui's own without it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_dir}/postinst ${debian_dir}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)

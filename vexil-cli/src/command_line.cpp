@@ -1,0 +1,241 @@
+// Builds the CLI11 definition of every subcommand and reads it back into a
+// Command. Every value is checked here, so a malformed one is a usage error
+// before any device is opened. Nothing here opens a device or a file.
+#include "command_line.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+#include <fmt/ranges.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <ostream>
+#include <set>
+#include <utility>
+
+#include "set_values.hpp"
+
+namespace vexil::cli {
+namespace {
+
+constexpr unsigned MAX_VERBOSE = 255;
+
+// A value parsed, or the usage error CLI11 reports as "<name>: <reason>".
+template <typename T>
+T checked(std::expected<T, std::string> value, const std::string& name) {
+    if (!value) throw CLI::ValidationError(name, value.error());
+    return std::move(*value);
+}
+
+// The options install and uninstall share, as CLI11 fills them in.
+struct UdevTargetOptions {
+    std::filesystem::path dir{DEFAULT_UDEV_RULES_DIR};
+    bool no_reload = false;
+
+    [[nodiscard]] UdevTarget target() const { return {.dir = dir, .reload = !no_reload}; }
+};
+
+CLI::App* add_udev_target(CLI::App& udev, const std::string& name, const std::string& description,
+                          UdevTargetOptions& options) {
+    CLI::App* command = udev.add_subcommand(name, description);
+    command->add_option("--dir", options.dir, "Rules directory")->type_name("DIR")->capture_default_str();
+    command->add_flag("--no-reload", options.no_reload, "Do not run udevadm afterwards");
+    return command;
+}
+
+CLI::Option* add_device_option(CLI::App& command, std::string& device) {
+    return command
+        .add_option("-d,--device", device, "Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`)")
+        ->type_name("VID:PID");
+}
+
+// Every rate some catalogued model offers.
+std::set<std::uint16_t> catalogue_polling_rates() {
+    std::set<std::uint16_t> rates;
+    for (const DeviceSpec& spec : DEVICE_CATALOGUE) {
+        if (spec.polling) rates.insert(spec.polling->rates_hz.begin(), spec.polling->rates_hz.end());
+    }
+    return rates;
+}
+
+// The raw texts of `vexil set`'s values, converted by the callbacks.
+struct SetTexts {
+    std::string first;  // the setting's first positional value
+    std::string second;
+    std::string active = "1";
+    std::optional<std::string> zone;
+    std::optional<std::string> color;
+    std::optional<std::string> color2;
+    std::optional<std::string> speed;
+};
+
+std::optional<Rgb> optional_color(const std::optional<std::string>& text, const std::string& name) {
+    if (!text) return std::nullopt;
+    return checked(parse_color(*text), name);
+}
+
+void add_set_subcommands(CLI::App& set, SetTexts& texts, std::optional<SetRequest>& request) {
+    set.require_subcommand(1);
+
+    CLI::App* dpi = set.add_subcommand("dpi", "Set the DPI of both axes, or of X and Y");
+    dpi->add_option("X", texts.first, "DPI (of the X axis when Y follows)")->required();
+    CLI::Option* dpi_y = dpi->add_option("Y", texts.second, "DPI of the Y axis");
+    dpi->callback([&texts, &request, dpi_y] {
+        const auto x = checked(parse_number<std::uint16_t>(texts.first), "X");
+        const auto y = dpi_y->count() > 0 ? checked(parse_number<std::uint16_t>(texts.second), "Y") : x;
+        request = session::SetDpi{{x, y}};
+    });
+
+    CLI::App* stages = set.add_subcommand("stages", "Set the DPI stages and the active one");
+    stages->add_option("LIST", texts.first, "Comma-separated stages, each N or XxY (e.g. 400,800,1600x1200)")
+        ->required();
+    stages->add_option("--active", texts.active, "The active stage, counted from 1")
+        ->type_name("N")
+        ->capture_default_str();
+    stages->callback([&texts, &request] {
+        auto list = checked(parse_stage_list(texts.first), "LIST");
+        const auto count = static_cast<std::uint8_t>(std::min<std::size_t>(list.size(), UINT8_MAX));
+        const auto active = checked(parse_number<std::uint8_t>(texts.active, 1, count), "--active");
+        request = session::SetDpiStages{active, std::move(list)};
+    });
+
+    const std::set<std::uint16_t> rates = catalogue_polling_rates();
+    CLI::App* polling = set.add_subcommand("polling", "Set the polling rate in Hz");
+    polling->add_option("RATE", texts.first, fmt::format("{}", fmt::join(rates, "|")))->required();
+    polling->callback([&texts, &request, rates] {
+        const auto rate = checked(parse_number<std::uint16_t>(texts.first), "RATE");
+        if (!rates.contains(rate)) {
+            throw CLI::ValidationError("RATE",
+                                       fmt::format("'{}' is not one of {}", rate, fmt::join(rates, ", ")));
+        }
+        request = session::SetPollingRate{rate};
+    });
+
+    CLI::App* brightness = set.add_subcommand("brightness", "Set the brightness of a lighting zone");
+    brightness->add_option("LEVEL", texts.first, "0-255")->required();
+    brightness->add_option("--zone", texts.zone, "Lighting zone (default: the first)")->type_name("NAME");
+    brightness->callback([&texts, &request] {
+        request = BrightnessRequest{checked(parse_number<std::uint8_t>(texts.first), "LEVEL"), texts.zone};
+    });
+
+    CLI::App* effect = set.add_subcommand("effect", "Set the lighting effect of a zone");
+    effect->add_option("EFFECT", texts.first, fmt::format("{}", fmt::join(effect_names(), "|")))->required();
+    effect->add_option("--color", texts.color, "Colour as RRGGBB")->type_name("RRGGBB");
+    effect->add_option("--color2", texts.color2, "Second colour of breath-dual, RRGGBB")->type_name("RRGGBB");
+    effect
+        ->add_option(
+            "--speed", texts.speed,
+            fmt::format("Speed of reactive, {}-{} (default 2)", REACTIVE_SPEED_MIN, REACTIVE_SPEED_MAX))
+        ->type_name("N");
+    effect->add_option("--zone", texts.zone, "Lighting zone (default: the first)")->type_name("NAME");
+    effect->callback([&texts, &request] {
+        const std::optional<EffectKind> kind = parse_effect_name(texts.first);
+        if (!kind) {
+            throw CLI::ValidationError(
+                "EFFECT", fmt::format("'{}' is not one of {}", texts.first, fmt::join(effect_names(), ", ")));
+        }
+        EffectOptions options{.color = optional_color(texts.color, "--color"),
+                              .color2 = optional_color(texts.color2, "--color2"),
+                              .speed = std::nullopt};
+        if (texts.speed) {
+            options.speed = checked(
+                parse_number<std::uint8_t>(*texts.speed, REACTIVE_SPEED_MIN, REACTIVE_SPEED_MAX), "--speed");
+        }
+        request = EffectRequest{checked(make_effect(*kind, options), "EFFECT"), texts.zone};
+    });
+
+    CLI::App* idle = set.add_subcommand("idle", "Set the idle time before the mouse sleeps");
+    idle->add_option("SECONDS", texts.first, "Seconds")->required();
+    idle->callback([&texts, &request] {
+        request = session::SetIdleTime{checked(parse_number<std::uint16_t>(texts.first), "SECONDS")};
+    });
+
+    CLI::App* threshold = set.add_subcommand("threshold", "Set the low-battery threshold");
+    threshold
+        ->add_option(
+            "PERCENT", texts.first,
+            fmt::format("{}-{}", LOW_BATTERY_THRESHOLD_MIN_PERCENT, LOW_BATTERY_THRESHOLD_MAX_PERCENT))
+        ->required();
+    threshold->callback([&texts, &request] {
+        request = session::SetLowBatteryThreshold{
+            checked(parse_number<std::uint8_t>(texts.first, LOW_BATTERY_THRESHOLD_MIN_PERCENT,
+                                               LOW_BATTERY_THRESHOLD_MAX_PERCENT),
+                    "PERCENT")};
+    });
+}
+
+}  // namespace
+
+std::expected<CommandLine, int> parse_command_line(const std::vector<std::string>& args,
+                                                   std::string_view version, std::ostream& out,
+                                                   std::ostream& err) {
+    CLI::App app{"Razer mouse settings from the command line", "vexil"};
+    // Options of a parent still count after a subcommand: `vexil info -vv`,
+    // `vexil set dpi 800 --device 1532:00a6`.
+    app.fallthrough();
+    app.require_subcommand(1);
+    app.set_version_flag("-V,--version", "vexil " + std::string{version});
+
+    std::size_t verbose = 0;
+    // Counted occurrences only: "--verbose=5" is a usage error, not five.
+    app.add_flag("-v,--verbose", verbose, "Increase log verbosity. -v info, -vv debug, -vvv trace")
+        ->disable_flag_override();
+
+    // Each subcommand's callback records what it was asked to do.
+    Command chosen = UdevRuleCommand{};
+    std::string device_text;
+
+    CLI::App* list =
+        app.add_subcommand("list", "List the supported mice present and whether you may open them");
+    bool list_json = false;
+    list->add_flag("--json", list_json, "Print JSON instead of aligned columns");
+    list->callback([&] { chosen = ListCommand{.json = list_json}; });
+
+    CLI::App* info = app.add_subcommand("info", "Show the settings of a mouse");
+    const CLI::Option* info_device = add_device_option(*info, device_text);
+    bool info_json = false;
+    info->add_flag("--json", info_json, "Print JSON instead of aligned lines");
+    info->callback([&] { chosen = InfoCommand{.device = std::nullopt, .json = info_json}; });
+
+    CLI::App* set = app.add_subcommand("set", "Change one setting of a mouse");
+    const CLI::Option* set_device = add_device_option(*set, device_text);
+    SetTexts set_texts;
+    std::optional<SetRequest> set_request;
+    add_set_subcommands(*set, set_texts, set_request);
+
+    CLI::App* udev = app.add_subcommand("udev", "Give the local user access to supported mice");
+    udev->require_subcommand(1);
+    udev->add_subcommand("rule", "Print the udev rule")->callback([&] { chosen = UdevRuleCommand{}; });
+    UdevTargetOptions install;
+    add_udev_target(*udev, "install", "Install the udev rule and apply it to plugged-in mice", install)
+        ->callback([&] { chosen = UdevInstallCommand{install.target()}; });
+    UdevTargetOptions uninstall;
+    add_udev_target(*udev, "uninstall", "Remove the udev rule", uninstall)->callback([&] {
+        chosen = UdevUninstallCommand{uninstall.target()};
+    });
+
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e, out, err);
+        return std::unexpected(status == static_cast<int>(CLI::ExitCodes::Success) ? 0 : USAGE_ERROR);
+    }
+
+    std::optional<DeviceSelector> selector;
+    if (info_device->count() > 0 || set_device->count() > 0) {
+        auto parsed = parse_vid_pid(device_text);
+        if (!parsed) {
+            fmt::print(err, "invalid --device: {}\n", parsed.error().message());
+            return std::unexpected(USAGE_ERROR);
+        }
+        selector = *parsed;
+    }
+    if (auto* info_command = std::get_if<InfoCommand>(&chosen)) info_command->device = selector;
+    if (set_request) chosen = SetCommand{.device = selector, .request = std::move(*set_request)};
+
+    return CommandLine{.verbose = static_cast<unsigned>(std::min<std::size_t>(verbose, MAX_VERBOSE)),
+                       .command = std::move(chosen)};
+}
+
+}  // namespace vexil::cli

@@ -1,0 +1,117 @@
+#include "info_command.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "json.hpp"
+#include "report.hpp"
+
+namespace vexil::cli {
+namespace {
+
+std::string dpi_text(DpiPair dpi) { return fmt::format("{} x {}", dpi.x, dpi.y); }
+
+std::string dpi_json(DpiPair dpi) { return JsonObject{}.add("x", dpi.x).add("y", dpi.y).str(); }
+
+std::vector<std::string_view> zone_names(const DeviceSpec& spec) {
+    std::vector<std::string_view> names;
+    if (spec.lighting) {
+        for (const Zone& zone : spec.lighting->zones) names.push_back(zone.name);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string info_text(const DeviceSpec& spec, const session::DeviceState& state) {
+    std::vector<std::pair<std::string_view, std::string>> lines{
+        {"Model", state.name},
+        {"VID:PID", fmt::format("{:04x}:{:04x}", spec.vendor_id, spec.product_id)},
+    };
+    if (state.serial) lines.emplace_back("Serial", *state.serial);
+    if (state.firmware)
+        lines.emplace_back("Firmware", fmt::format("v{}.{}", state.firmware->major, state.firmware->minor));
+    if (state.dpi) lines.emplace_back("DPI", dpi_text(*state.dpi));
+    if (state.stages) {
+        std::vector<std::string> stages;
+        for (const DpiPair& stage : state.stages->stages) stages.push_back(dpi_text(stage));
+        lines.emplace_back("DPI stages", fmt::format("{}", fmt::join(stages, ", ")));
+        lines.emplace_back("Active stage", fmt::format("{}", state.stages->active));
+    }
+    if (state.polling_rate_hz)
+        lines.emplace_back("Polling rate", fmt::format("{} Hz", *state.polling_rate_hz));
+    const std::vector<std::string_view> zones = zone_names(spec);
+    if (!zones.empty()) lines.emplace_back("Lighting zones", fmt::format("{}", fmt::join(zones, ", ")));
+    if (state.brightness && !zones.empty()) {
+        lines.emplace_back("Brightness", fmt::format("{} ({})", *state.brightness, zones.front()));
+    }
+    if (state.battery) {
+        lines.emplace_back("Battery", fmt::format("{}% ({})", state.battery->level_percent,
+                                                  state.battery->charging ? "charging" : "discharging"));
+        lines.emplace_back("Low battery at", fmt::format("{}%", state.battery->low_threshold_percent));
+    }
+    if (state.idle_seconds) lines.emplace_back("Idle time", fmt::format("{} s", *state.idle_seconds));
+
+    std::size_t width = 0;
+    for (const auto& [label, value] : lines) width = std::max(width, label.size());
+    std::string text;
+    for (const auto& [label, value] : lines) text += fmt::format("{:<{}}  {}\n", label, width, value);
+    return text;
+}
+
+std::string info_json(const DeviceSpec& spec, const session::DeviceState& state) {
+    JsonObject json;
+    json.add("model", state.name)
+        .add("vendor_id", spec.vendor_id)
+        .add("product_id", spec.product_id)
+        .add("id", fmt::format("{:04x}:{:04x}", spec.vendor_id, spec.product_id));
+    if (state.serial) json.add("serial", *state.serial);
+    if (state.firmware) {
+        json.add_json(
+            "firmware",
+            JsonObject{}.add("major", state.firmware->major).add("minor", state.firmware->minor).str());
+    }
+    if (state.dpi) json.add_json("dpi", dpi_json(*state.dpi));
+    if (state.stages) {
+        std::vector<std::string> stages;
+        for (const DpiPair& stage : state.stages->stages) stages.push_back(dpi_json(stage));
+        json.add_json(
+            "dpi_stages",
+            JsonObject{}.add("active", state.stages->active).add_json("stages", json_array(stages)).str());
+    }
+    if (state.polling_rate_hz) json.add("polling_rate_hz", *state.polling_rate_hz);
+    const std::vector<std::string_view> zones = zone_names(spec);
+    if (!zones.empty()) {
+        std::vector<std::string> names;
+        for (std::string_view zone : zones) names.push_back(json_string(zone));
+        json.add_json("lighting_zones", json_array(names));
+    }
+    if (state.brightness && !zones.empty()) json.add("brightness", *state.brightness);
+    if (state.battery) {
+        json.add_json("battery", JsonObject{}
+                                     .add("level_percent", state.battery->level_percent)
+                                     .add("charging", state.battery->charging)
+                                     .add("low_threshold_percent", state.battery->low_threshold_percent)
+                                     .str());
+    }
+    if (state.idle_seconds) json.add("idle_seconds", *state.idle_seconds);
+    return json.str() + "\n";
+}
+
+int run_info(const InfoCommand& command, std::ostream& out, std::ostream& err) {
+    Result<HidContext> hid = HidContext::create();
+    if (!hid) return report_failure(err, hid.error());
+    Result<Device> device = session::open_device(*hid, command.device);
+    if (!device) return report_failure(err, device.error());
+    const session::DeviceState state = session::read_device_state(*device);
+    const DeviceSpec& spec = device->device_spec();
+    fmt::print(out, "{}", command.json ? info_json(spec, state) : info_text(spec, state));
+    return 0;
+}
+
+}  // namespace vexil::cli

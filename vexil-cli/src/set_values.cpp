@@ -1,0 +1,136 @@
+#include "set_values.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <utility>
+
+namespace vexil::cli {
+namespace {
+
+constexpr std::uint8_t DEFAULT_REACTIVE_SPEED = 2;
+constexpr std::size_t COLOR_DIGITS = 6;
+
+constexpr std::array<std::string_view, 7> EFFECT_NAMES{
+    "off", "static", "spectrum", "breath-random", "breath-single", "breath-dual", "reactive",
+};
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+std::expected<unsigned long, std::string> parse_decimal(std::string_view text, unsigned long min,
+                                                        unsigned long max) {
+    unsigned long value = 0;
+    const bool digits_only =
+        !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!digits_only || end != text.data() + text.size() || error == std::errc::invalid_argument) {
+        return std::unexpected(fmt::format("'{}' is not a decimal number", text));
+    }
+    if (error == std::errc::result_out_of_range || value < min || value > max) {
+        return std::unexpected(fmt::format("'{}' is not in the range {} to {}", text, min, max));
+    }
+    return value;
+}
+
+std::expected<DpiPair, std::string> parse_dpi_pair(std::string_view text) {
+    const std::size_t separator = text.find('x');
+    const auto x = parse_number<std::uint16_t>(text.substr(0, separator));
+    if (!x) return std::unexpected(x.error());
+    if (separator == std::string_view::npos) return DpiPair{*x, *x};
+    const auto y = parse_number<std::uint16_t>(text.substr(separator + 1));
+    if (!y) return std::unexpected(y.error());
+    return DpiPair{*x, *y};
+}
+
+std::expected<std::vector<DpiPair>, std::string> parse_stage_list(std::string_view text) {
+    std::vector<DpiPair> stages;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view item =
+            text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        if (item.empty()) return std::unexpected(fmt::format("'{}' has an empty stage", text));
+        const auto stage = parse_dpi_pair(item);
+        if (!stage) return std::unexpected(fmt::format("stage {}: {}", stages.size() + 1, stage.error()));
+        stages.push_back(*stage);
+        if (comma == std::string_view::npos) return stages;
+        start = comma + 1;
+    }
+}
+
+std::expected<Rgb, std::string> parse_color(std::string_view text) {
+    const bool hex = text.size() == COLOR_DIGITS && std::ranges::all_of(text, [](char c) {
+                         return std::isxdigit(static_cast<unsigned char>(c));
+                     });
+    if (!hex) return std::unexpected(fmt::format("'{}' is not a colour as 6 hex digits RRGGBB", text));
+    const auto channel = [&](std::size_t i) {
+        std::uint8_t value = 0;
+        std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
+        return value;
+    };
+    return Rgb{channel(0), channel(2), channel(4)};
+}
+
+std::span<const std::string_view> effect_names() { return EFFECT_NAMES; }
+
+std::optional<EffectKind> parse_effect_name(std::string_view name) {
+    const auto found = std::ranges::find(EFFECT_NAMES, name);
+    if (found == EFFECT_NAMES.end()) return std::nullopt;
+    return static_cast<EffectKind>(found - EFFECT_NAMES.begin());
+}
+
+std::expected<Effect, std::string> make_effect(EffectKind kind, const EffectOptions& options) {
+    const std::string_view name = EFFECT_NAMES[static_cast<std::size_t>(kind)];
+    const bool takes_color = kind == EffectKind::Static || kind == EffectKind::BreathSingle ||
+                             kind == EffectKind::BreathDual || kind == EffectKind::Reactive;
+    const bool takes_color2 = kind == EffectKind::BreathDual;
+    const bool takes_speed = kind == EffectKind::Reactive;
+    if (takes_color && !options.color) return std::unexpected(fmt::format("{} needs --color", name));
+    if (takes_color2 && !options.color2) return std::unexpected(fmt::format("{} needs --color2", name));
+    if (!takes_color && options.color) return std::unexpected(fmt::format("{} takes no --color", name));
+    if (!takes_color2 && options.color2) return std::unexpected(fmt::format("{} takes no --color2", name));
+    if (!takes_speed && options.speed) return std::unexpected(fmt::format("{} takes no --speed", name));
+
+    const Rgb color = options.color.value_or(Rgb{});
+    switch (kind) {
+        case EffectKind::Off:
+            return Effect::off();
+        case EffectKind::Static:
+            return Effect::static_color(color);
+        case EffectKind::Spectrum:
+            return Effect::spectrum();
+        case EffectKind::BreathRandom:
+            return Effect::breath_random();
+        case EffectKind::BreathSingle:
+            return Effect::breath_single(color);
+        case EffectKind::BreathDual:
+            return Effect::breath_dual(color, *options.color2);
+        case EffectKind::Reactive:
+            return Effect::reactive(options.speed.value_or(DEFAULT_REACTIVE_SPEED), color);
+    }
+    std::unreachable();
+}
+
+std::expected<Zone, std::string> find_zone(const LightingCaps& lighting,
+                                           const std::optional<std::string>& name) {
+    if (!name) return lighting.zones.front();
+    const auto found = std::ranges::find_if(
+        lighting.zones, [&](const Zone& zone) { return equal_ignoring_case(zone.name, *name); });
+    if (found != lighting.zones.end()) return *found;
+    std::vector<std::string_view> names;
+    for (const Zone& zone : lighting.zones) names.push_back(zone.name);
+    return std::unexpected(
+        fmt::format("--zone: unknown zone '{}'; this device has {}", *name, fmt::join(names, ", ")));
+}
+
+}  // namespace vexil::cli

@@ -1,0 +1,103 @@
+#include "udev_install.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+#include <fmt/ranges.h>
+
+#include <array>
+#include <cerrno>
+#include <ostream>
+#include <vector>
+
+#include "report.hpp"
+#include "rule_file.hpp"
+#include "udev_rule.hpp"
+
+namespace vexil::cli {
+namespace {
+
+// Reload first, so the trigger's change events meet the new rules.
+const std::array<std::vector<std::string>, 2> UDEVADM_STEPS{{
+    {"udevadm", "control", "--reload-rules"},
+    {"udevadm", "trigger", "--action=change", "--subsystem-match=hidraw"},
+}};
+
+std::string command_text(std::span<const std::string> argv) {
+    return fmt::format("{}", fmt::join(argv, " "));
+}
+
+// The steps from `first` on, as one line to paste.
+std::string remaining_commands(std::size_t first) {
+    std::vector<std::string> commands;
+    for (std::size_t i = first; i < UDEVADM_STEPS.size(); ++i) {
+        commands.push_back(command_text(UDEVADM_STEPS[i]));
+    }
+    return fmt::format("{}", fmt::join(commands, " && "));
+}
+
+// The file is in place whatever happens here, so nothing below fails the command.
+void reload_udev(const ProgramRunner& runner, std::ostream& out, std::ostream& err) {
+    for (std::size_t i = 0; i < UDEVADM_STEPS.size(); ++i) {
+        const std::vector<std::string>& argv = UDEVADM_STEPS[i];
+        const auto status = runner(argv);
+        if (status && *status == 0) {
+            fmt::print(out, "Ran: {}\n", command_text(argv));
+            continue;
+        }
+        const std::string problem =
+            !status ? (status.error() == std::errc::no_such_file_or_directory
+                           ? std::string{"udevadm not found on PATH"}
+                           : fmt::format("cannot run udevadm: {}", status.error().message()))
+                    : fmt::format("{} failed with exit status {}", command_text(argv), *status);
+        fmt::print(err, "{}. Run as root by hand: {}\n", problem, remaining_commands(i));
+        return;
+    }
+}
+
+}  // namespace
+
+std::string file_error_message(std::string_view verb, const std::filesystem::path& path,
+                               std::error_code error, std::string_view root_command) {
+    std::string message = fmt::format("cannot {} {}: {}", verb, path.string(), error.message());
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+        message += fmt::format(". Run: sudo {}", root_command);
+    }
+    return message;
+}
+
+int install_udev_rule(const UdevTarget& target, std::string_view rule_text, const ProgramRunner& runner,
+                      std::ostream& out, std::ostream& err) {
+    const std::filesystem::path path = target.dir / UDEV_RULE_FILE_NAME;
+    if (auto written = write_file_atomically(target.dir, UDEV_RULE_FILE_NAME, rule_text); !written) {
+        fmt::print(err, "Error: {}\n",
+                   file_error_message("write", path, written.error(), "vexil udev install"));
+        return FAILURE;
+    }
+    fmt::print(out, "Wrote {}\n", path.string());
+    if (target.reload) {
+        reload_udev(runner, out, err);
+    }
+    return 0;
+}
+
+int uninstall_udev_rule(const UdevTarget& target, const ProgramRunner& runner, std::ostream& out,
+                        std::ostream& err) {
+    const std::filesystem::path path = target.dir / UDEV_RULE_FILE_NAME;
+    const auto removed = remove_file(path);
+    if (!removed) {
+        fmt::print(err, "Error: {}\n",
+                   file_error_message("remove", path, removed.error(), "vexil udev uninstall"));
+        return FAILURE;
+    }
+    if (*removed) {
+        fmt::print(out, "Removed {}\n", path.string());
+    } else {
+        fmt::print(out, "Nothing to remove: {} does not exist\n", path.string());
+    }
+    if (target.reload) {
+        reload_udev(runner, out, err);
+    }
+    return 0;
+}
+
+}  // namespace vexil::cli

@@ -1,0 +1,36 @@
+// `vexil udev install` and `vexil udev uninstall`: the rule file, then udevadm.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "command_line.hpp"
+
+namespace vexil::cli {
+
+// Runs one program from its argument vector: run_program, or a test's stand-in.
+using ProgramRunner = std::function<std::expected<int, std::error_code>(std::span<const std::string>)>;
+
+// "cannot <verb> <path>: <system text>", plus how to run it as root when
+// the system said no for lack of rights.
+[[nodiscard]] std::string file_error_message(std::string_view verb, const std::filesystem::path& path,
+                                             std::error_code error, std::string_view root_command);
+
+// Writes the rule file into target.dir, then (unless told not to) reloads
+// udev and re-triggers hidraw devices. One line per step on `out`; a missing
+// or failing udevadm is reported on `err` with the commands to run by hand.
+// Returns the exit status: 1 when the file could not be written.
+[[nodiscard]] int install_udev_rule(const UdevTarget& target, std::string_view rule_text,
+                                    const ProgramRunner& runner, std::ostream& out, std::ostream& err);
+
+// Removes the rule file if it is there, then reloads as install does.
+[[nodiscard]] int uninstall_udev_rule(const UdevTarget& target, const ProgramRunner& runner,
+                                      std::ostream& out, std::ostream& err);
+
+}  // namespace vexil::cli

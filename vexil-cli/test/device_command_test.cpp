@@ -1,0 +1,245 @@
+// The device commands of the built binary with libhidsim preloaded in place
+// of hidapi: exit statuses, what reaches the bus, and that a usage error
+// opens nothing at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_vexil.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using vexil::cli::test::describe;
+using vexil::cli::test::Outcome;
+using vexil::cli::test::read_file;
+using vexil::cli::test::run_vexil;
+using vexil::cli::test::RunOptions;
+using vexil::cli::test::TempDir;
+
+// The bus calls hidsim logged, by kind ("enumerate", "open", "write", ...).
+struct BusLog {
+    std::vector<std::string> kinds;
+    std::vector<std::string> writes;  // hex bytes of each write
+
+    [[nodiscard]] int count(const std::string& kind) const {
+        return static_cast<int>(std::count(kinds.begin(), kinds.end(), kind));
+    }
+};
+
+class Simulated {
+public:
+    Outcome run(const std::vector<std::string>& args, const std::string& mice,
+                vexil::cli::test::EnvChanges env = {}) {
+        env["LD_PRELOAD"] = HIDSIM_LIBRARY;
+        // In a sanitizer build the preloaded library comes before ASan's runtime.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] =
+            std::string{"verify_asan_link_order=0"} + (asan != nullptr ? std::string{":"} + asan : "");
+        env["HIDSIM_MICE"] = mice;
+        env["HIDSIM_LOG"] = log_path().string();
+        return run_vexil(args, RunOptions{.env = env, .uid = std::nullopt});
+    }
+
+    [[nodiscard]] BusLog log() const {
+        BusLog log;
+        std::istringstream in(read_file(log_path()));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string time;
+            std::string kind;
+            std::string path;
+            std::string bytes;
+            fields >> time >> kind >> path >> bytes;
+            log.kinds.push_back(kind);
+            if (kind == "write") log.writes.push_back(bytes);
+        }
+        return log;
+    }
+
+private:
+    [[nodiscard]] std::filesystem::path log_path() const { return dir_.path() / "bus.log"; }
+    TempDir dir_;
+};
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class MalformedValue : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(MalformedValue, ExitsTwoWithoutTouchingTheBus) {
+    Simulated sim;
+    const Outcome outcome = sim.run(GetParam().args, "0084");
+    EXPECT_EQ(outcome.status, 2) << describe(GetParam().args) << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err, "");
+    EXPECT_TRUE(sim.log().kinds.empty()) << "nothing enumerated or opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, MalformedValue,
+    testing::Values(UsageCase{"DpiNotANumber", {"set", "dpi", "abc"}},
+                    UsageCase{"StagesEmptyItem", {"set", "stages", "400,,800"}},
+                    UsageCase{"ColorFiveDigits", {"set", "effect", "static", "--color", "12345"}},
+                    UsageCase{"ThresholdOutOfRange", {"set", "threshold", "30"}},
+                    UsageCase{"SpeedOutOfRange",
+                              {"set", "effect", "reactive", "--color", "ff0000", "--speed", "9"}},
+                    UsageCase{"BadSelector", {"info", "--device", "1532"}},
+                    UsageCase{"UnknownOption", {"list", "--bogus"}}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string{info.param.name}; });
+
+TEST(DeviceCommands, SetDpiWritesOneReportAndNothingElse) {
+    Simulated sim;
+    const Outcome outcome = sim.run({"set", "dpi", "1200", "900"}, "0084");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    const BusLog log = sim.log();
+    ASSERT_EQ(log.writes.size(), 1U);
+    // Report id 0, status 0, transaction id 0x3f, then class 0x04, id 0x05:
+    // store 0x01, X 1200 (0x04b0), Y 900 (0x0384), big-endian.
+    EXPECT_TRUE(log.writes[0].starts_with("00003f0000000704050104b00384")) << log.writes[0];
+    EXPECT_EQ(log.count("open"), 1);
+    EXPECT_EQ(log.count("close"), 1);
+}
+
+TEST(DeviceCommands, UnsupportedSettingExitsOneAndWritesNothing) {
+    Simulated sim;
+    const Outcome outcome = sim.run({"set", "threshold", "10"}, "0084");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Error: device reports the command is not supported\n");
+    EXPECT_TRUE(sim.log().writes.empty());
+}
+
+TEST(DeviceCommands, InfoJsonOfAWirelessMouse) {
+    Simulated sim;
+    const Outcome outcome = sim.run({"info", "--json"}, "007d,battery=40,charging=1,threshold=20,idle=600");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const nlohmann::json info = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(info.at("model"), "Razer DeathAdder V2 Pro (Wireless)");
+    EXPECT_EQ(info.at("battery"),
+              (nlohmann::json{{"level_percent", 40}, {"charging", true}, {"low_threshold_percent", 20}}));
+    EXPECT_EQ(info.at("idle_seconds"), 600);
+    // The connect-time read: at most ten exchanges, all of them reads.
+    const BusLog log = sim.log();
+    EXPECT_LE(log.writes.size(), 10U);
+    for (const std::string& write : log.writes) {
+        EXPECT_EQ(write.substr(16, 1), "8") << "command id " << write.substr(16, 2);
+    }
+}
+
+TEST(DeviceCommands, InfoWithoutAMouseExitsOne) {
+    Simulated sim;
+    const Outcome outcome = sim.run({"info"}, "");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Error: no Razer device with VID:PID 1532:0000 found on this system\n");
+}
+
+TEST(DeviceCommands, ListCoversDeniedOtherVendorsAndNoDevice) {
+    struct Case {
+        const char* name;
+        std::string mice;
+        std::string out;
+    };
+    for (const Case& c : {
+             Case{"none", "", "No supported mouse found.\n"},
+             Case{"uncatalogued product only", "c077", "No supported mouse found.\n"},
+             Case{"denied", "0067,open_error=Permission denied;0084",
+                  "Model                VID:PID    Interface  Path          Access\n"
+                  "Razer Naga Trinity   1532:0067  0          /dev/hidsim0  permission denied\n"
+                  "Razer DeathAdder V2  1532:0084  0          /dev/hidsim1  ok\n"},
+         }) {
+        Simulated sim;
+        const Outcome outcome = sim.run({"list"}, c.mice);
+        EXPECT_EQ(outcome.status, 0) << c.name;
+        EXPECT_EQ(outcome.out, c.out) << c.name;
+        EXPECT_EQ(outcome.err, "") << c.name;
+        EXPECT_TRUE(sim.log().writes.empty()) << c.name;
+    }
+}
+
+TEST(DeviceCommands, ListJsonMarksTheDeniedInterface) {
+    Simulated sim;
+    const Outcome outcome = sim.run({"list", "--json"}, "0067,open_error=Permission denied");
+    ASSERT_EQ(outcome.status, 0);
+    const nlohmann::json list = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(list.at("devices").size(), 1U);
+    EXPECT_EQ(list["devices"][0].at("access"), "permission denied");
+    EXPECT_EQ(list["devices"][0].at("accessible"), false);
+}
+
+TEST(DeviceCommands, VersionIsTheBuildsVersionText) {
+    // "<rev7> (<rev12>, built <UTC time>)", as the window prints it.
+    const std::regex form{
+        R"(vexil ([0-9a-f]{7}) \(([0-9a-f]{12}), built \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00\)\n)"};
+    for (const char* flag : {"--version", "-V"}) {
+        const Outcome outcome = run_vexil({"set", "dpi", flag});
+        EXPECT_EQ(outcome.status, 0) << flag;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(outcome.out, match, form)) << outcome.out;
+        EXPECT_EQ(match[2].str().substr(0, 7), match[1].str());
+    }
+}
+
+TEST(DeviceCommands, LoggingFollowsVerbosityAndTheEnvironment) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        vexil::cli::test::EnvChanges env;
+        bool opening;  // the transport's debug line
+        bool reports;  // its trace lines
+        int warnings;
+    };
+    for (const Case& c : {
+             Case{"quiet", {"set", "dpi", "1000"}, {}, false, false, 0},
+             Case{"-vv", {"set", "dpi", "1000", "-vv"}, {}, true, false, 0},
+             Case{"-vvv", {"-vvv", "set", "dpi", "1000"}, {}, true, true, 0},
+             Case{"VEXIL_LOG",
+                  {"set", "dpi", "1000"},
+                  {{"VEXIL_LOG", "vexil_hid::transport=trace"}},
+                  true,
+                  true,
+                  0},
+             Case{"VEXIL_LOG replaces -v",
+                  {"set", "dpi", "1000", "-vvv"},
+                  {{"VEXIL_LOG", "off"}},
+                  false,
+                  false,
+                  0},
+             Case{"malformed VEXIL_LOG",
+                  {"set", "dpi", "1000"},
+                  {{"VEXIL_LOG", "vexil_hid=loud,=="}},
+                  false,
+                  false,
+                  2},
+         }) {
+        Simulated sim;
+        const Outcome outcome = sim.run(c.args, "0084", c.env);
+        EXPECT_EQ(outcome.status, 0) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(outcome.err.find("[debug vexil_hid::transport] opening") != std::string::npos, c.opening)
+            << c.name << "\n"
+            << outcome.err;
+        EXPECT_EQ(outcome.err.find("[trace vexil_hid::transport] TX class=04 cmd=05") != std::string::npos,
+                  c.reports)
+            << c.name << "\n"
+            << outcome.err;
+        int warnings = 0;
+        std::istringstream lines(outcome.err);
+        for (std::string line; std::getline(lines, line);) {
+            warnings += line.starts_with("warning: invalid log directive") ? 1 : 0;
+        }
+        EXPECT_EQ(warnings, c.warnings) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(sim.log().writes.size(), 1U) << c.name;
+    }
+}
+
+}  // namespace

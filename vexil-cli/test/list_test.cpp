@@ -1,0 +1,159 @@
+// `vexil list` in-process over hidsim: which interfaces, what access, and
+// that checking access sends nothing.
+#include <gtest/gtest.h>
+
+#include <hidsim/hidsim.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "list_command.hpp"
+
+namespace {
+
+hidsim::MouseConfig mouse(std::uint16_t product_id, std::uint16_t vendor_id = 0x1532) {
+    hidsim::MouseConfig config;
+    config.vendor_id = vendor_id;
+    config.product_id = product_id;
+    return config;
+}
+
+hidsim::MouseConfig on_interfaces(hidsim::MouseConfig config, std::vector<int> interfaces) {
+    config.interfaces = std::move(interfaces);
+    return config;
+}
+
+hidsim::MouseConfig refusing_open(hidsim::MouseConfig config, std::string error) {
+    config.faults.open_error = std::move(error);
+    return config;
+}
+
+struct Row {
+    std::string model;
+    std::string id;
+    int interface;
+    std::string path;
+    std::string access;
+};
+
+struct ListCase {
+    const char* name;
+    std::vector<hidsim::MouseConfig> mice;
+    std::vector<Row> rows;
+};
+
+const std::string DENIED_NAGA = "Razer Naga Trinity";
+
+const std::vector<ListCase> LIST_CASES{
+    {"NoDevice", {}, {}},
+    {"OnlyNonCatalogueDevices", {mouse(0xc077, 0x046d), mouse(0x0000), mouse(0xffff)}, {}},
+    {"NonCatalogueDeviceSkipped",
+     {mouse(0xc077, 0x046d), mouse(0x00a6)},
+     {{"Razer Viper V2 Pro (Wireless)", "1532:00a6", 0, "/dev/hidsim1", "ok"}}},
+    {"EnumerationOrderNotCatalogueOrder",
+     {mouse(0x0078), mouse(0x0085)},
+     {{"Razer Viper", "1532:0078", 0, "/dev/hidsim0", "ok"},
+      {"Razer Basilisk V2", "1532:0085", 0, "/dev/hidsim1", "ok"}}},
+    {"EveryInterface",
+     {on_interfaces(mouse(0x0084), {1, 0})},
+     {{"Razer DeathAdder V2", "1532:0084", 1, "/dev/hidsim0.1", "ok"},
+      {"Razer DeathAdder V2", "1532:0084", 0, "/dev/hidsim0.0", "ok"}}},
+    {"PermissionDenied",
+     {refusing_open(mouse(0x0067), "Permission denied"), mouse(0x00a6)},
+     {{DENIED_NAGA, "1532:0067", 0, "/dev/hidsim0", "permission denied"},
+      {"Razer Viper V2 Pro (Wireless)", "1532:00a6", 0, "/dev/hidsim1", "ok"}}},
+    {"OtherOpenError",
+     {refusing_open(mouse(0x0013), "Input/output error")},
+     {{"Razer Orochi 2011", "1532:0013", 0, "/dev/hidsim0",
+       "HID I/O error: Failed to open a device with path '/dev/hidsim0': Input/output error"}}},
+};
+
+class ListCommand : public testing::TestWithParam<ListCase> {
+protected:
+    void SetUp() override {
+        hidsim::reset();
+        for (const hidsim::MouseConfig& config : GetParam().mice) {
+            hidsim::add_mouse(config);
+        }
+        auto hid = vexil::HidContext::create();
+        ASSERT_TRUE(hid);
+        hidsim::clear_traffic();
+        listed_ = vexil::cli::list_interfaces(*hid);
+    }
+    void TearDown() override { hidsim::reset(); }
+
+    std::vector<vexil::cli::ListedInterface> listed_;
+};
+
+TEST_P(ListCommand, JsonHasOneObjectPerInterface) {
+    const nlohmann::json parsed = nlohmann::json::parse(vexil::cli::list_json(listed_));
+    const std::vector<Row>& rows = GetParam().rows;
+    ASSERT_EQ(parsed.at("devices").size(), rows.size()) << parsed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const nlohmann::json& device = parsed["devices"][i];
+        EXPECT_EQ(device.at("model"), rows[i].model);
+        EXPECT_EQ(device.at("id"), rows[i].id);
+        EXPECT_EQ(device.at("vendor_id"), std::stoi(rows[i].id.substr(0, 4), nullptr, 16));
+        EXPECT_EQ(device.at("product_id"), std::stoi(rows[i].id.substr(5), nullptr, 16));
+        EXPECT_EQ(device.at("interface"), rows[i].interface);
+        EXPECT_EQ(device.at("path"), rows[i].path);
+        EXPECT_EQ(device.at("access"), rows[i].access);
+        EXPECT_EQ(device.at("accessible"), rows[i].access == "ok");
+    }
+}
+
+TEST_P(ListCommand, TextHasAlignedColumns) {
+    const std::string text = vexil::cli::list_text(listed_);
+    const std::vector<Row>& rows = GetParam().rows;
+    if (rows.empty()) {
+        EXPECT_EQ(text, "No supported mouse found.\n");
+        return;
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), rows.size() + 1) << text;
+    EXPECT_TRUE(lines[0].starts_with("Model")) << lines[0];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string& line = lines[i + 1];
+        EXPECT_TRUE(line.starts_with(rows[i].model + "  ")) << line;
+        EXPECT_TRUE(line.ends_with("  " + rows[i].access)) << line;
+        // Each column starts where its heading does.
+        for (const auto& [heading, value] : {std::pair<std::string, std::string>{"VID:PID", rows[i].id},
+                                             {"Path", rows[i].path},
+                                             {"Interface", std::to_string(rows[i].interface)}}) {
+            const std::size_t column = lines[0].find(heading);
+            EXPECT_EQ(line.substr(column, value.size() + 1), value + " ") << line;
+            EXPECT_EQ(line.substr(column - 2, 2), "  ") << line;
+        }
+    }
+}
+
+TEST_P(ListCommand, OpensEachInterfaceOnceAndSendsNothing) {
+    EXPECT_TRUE(hidsim::written_reports().empty());
+    int opens = 0;
+    for (const hidsim::Traffic& entry : hidsim::traffic()) {
+        EXPECT_NE(entry.kind, hidsim::Traffic::Kind::Read);
+        opens += entry.kind == hidsim::Traffic::Kind::Open ? 1 : 0;
+    }
+    EXPECT_EQ(opens, static_cast<int>(GetParam().rows.size()));
+    EXPECT_EQ(hidsim::handles_open(), 0) << "every opened interface is closed again";
+}
+
+INSTANTIATE_TEST_SUITE_P(List, ListCommand, testing::ValuesIn(LIST_CASES),
+                         [](const testing::TestParamInfo<ListCase>& info) {
+                             return std::string{info.param.name};
+                         });
+
+TEST(ListCommandRun, FailedHidInitIsAnError) {
+    hidsim::reset();
+    hidsim::set_init_fails(true);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(vexil::cli::run_list({.json = false}, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(err.str().starts_with("Error: ")) << err.str();
+    hidsim::reset();
+}
+
+}  // namespace

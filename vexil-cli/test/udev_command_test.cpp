@@ -1,0 +1,187 @@
+// `vexil udev ...` as a user runs it: the built binary, a temporary rules
+// directory, and a stub udevadm on PATH that records its argument vectors.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_vexil.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vexil::cli::test::Outcome;
+using vexil::cli::test::read_file;
+using vexil::cli::test::run_vexil;
+using vexil::cli::test::RunOptions;
+using vexil::cli::test::TempDir;
+using vexil::cli::test::write_file;
+
+constexpr const char* RULES = "70-vexil.rules";
+const std::string RELOAD = "[control][--reload-rules]";
+const std::string TRIGGER = "[trigger][--action=change][--subsystem-match=hidraw]";
+const std::string BY_HAND =
+    "udevadm control --reload-rules && udevadm trigger --action=change --subsystem-match=hidraw";
+
+// A directory holding only a stub udevadm, to be the whole PATH. The stub
+// appends one line per run, each argument in brackets, and exits `status`.
+class StubPath {
+public:
+    explicit StubPath(int status) {
+        const fs::path stub = bin_.path() / "udevadm";
+        write_file(stub, "#!/bin/sh\nprintf '[%s]' \"$@\" >> '" + log().string() + "'\necho >> '" +
+                             log().string() + "'\nexit " + std::to_string(status) + "\n");
+        fs::permissions(stub, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+    [[nodiscard]] std::string path_variable() const { return bin_.path().string(); }
+    [[nodiscard]] fs::path log() const { return logs_.path() / "udevadm.log"; }
+    [[nodiscard]] std::vector<std::string> calls() const {
+        std::vector<std::string> lines;
+        std::istringstream in(read_file(log()));
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    TempDir bin_;
+    TempDir logs_;
+};
+
+Outcome run_with_path(const std::vector<std::string>& args, const std::string& path) {
+    return run_vexil(args, RunOptions{.env = {{"PATH", path}}, .uid = std::nullopt});
+}
+
+std::string printed_rule() {
+    const Outcome outcome = run_vexil({"udev", "rule"});
+    EXPECT_EQ(outcome.status, 0);
+    return outcome.out;
+}
+
+TEST(UdevCommand, RulePrintsTheRuleFileOnly) {
+    const Outcome outcome = run_vexil({"udev", "rule"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(outcome.out.starts_with("# ")) << outcome.out;
+    EXPECT_NE(outcome.out.find(R"(KERNELS=="*:1532:00A6.*")"), std::string::npos);
+}
+
+TEST(UdevCommand, InstallWritesTheRuleThenRunsUdevadmTwice) {
+    const TempDir rules;
+    const StubPath udevadm(0);
+    const fs::path file = rules.path() / RULES;
+    for (int run = 0; run < 2; ++run) {
+        const Outcome outcome =
+            run_with_path({"udev", "install", "--dir", rules.path().string()}, udevadm.path_variable());
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, "Wrote " + file.string() +
+                                   "\nRan: udevadm control --reload-rules\n"
+                                   "Ran: udevadm trigger --action=change --subsystem-match=hidraw\n");
+        // Atomic and idempotent: the one file, the same bytes, nothing left beside it.
+        EXPECT_EQ(rules.entries(), std::vector<std::string>{RULES});
+        EXPECT_EQ(read_file(file), printed_rule());
+        struct stat status {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644U);
+    }
+    EXPECT_EQ(udevadm.calls(), (std::vector<std::string>{RELOAD, TRIGGER, RELOAD, TRIGGER}));
+}
+
+TEST(UdevCommand, UninstallRemovesTheRuleAndReloads) {
+    const TempDir rules;
+    const StubPath udevadm(0);
+    write_file(rules.path() / RULES, "old\n");
+    write_file(rules.path() / "60-other.rules", "kept\n");
+    const Outcome outcome =
+        run_with_path({"udev", "uninstall", "--dir", rules.path().string()}, udevadm.path_variable());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')), "Removed " + (rules.path() / RULES).string());
+    EXPECT_EQ(rules.entries(), std::vector<std::string>{"60-other.rules"});
+    EXPECT_EQ(udevadm.calls(), (std::vector<std::string>{RELOAD, TRIGGER}));
+}
+
+TEST(UdevCommand, NoReloadLeavesUdevadmAlone) {
+    const TempDir rules;
+    const StubPath udevadm(0);
+    for (const char* action : {"install", "uninstall"}) {
+        const Outcome outcome = run_with_path({"udev", action, "--dir", rules.path().string(), "--no-reload"},
+                                              udevadm.path_variable());
+        EXPECT_EQ(outcome.status, 0) << action;
+        EXPECT_EQ(outcome.out.find("udevadm"), std::string::npos) << outcome.out;
+    }
+    EXPECT_TRUE(udevadm.calls().empty());
+}
+
+TEST(UdevCommand, MissingOrFailingUdevadmPrintsTheCommandsAndSucceeds) {
+    struct Case {
+        const char* name;
+        int stub_status;
+        bool stub_on_path;
+        std::string err;
+        std::vector<std::string> calls;
+    };
+    for (const Case& c : {
+             Case{
+                 "absent", 0, false, "udevadm not found on PATH. Run as root by hand: " + BY_HAND + "\n", {}},
+             Case{"failing",
+                  1,
+                  true,
+                  "udevadm control --reload-rules failed with exit status 1. Run as root by hand: " +
+                      BY_HAND + "\n",
+                  {RELOAD}},
+         }) {
+        for (const char* action : {"install", "uninstall"}) {
+            const TempDir rules;
+            const StubPath udevadm(c.stub_status);
+            const TempDir empty;
+            const Outcome outcome =
+                run_with_path({"udev", action, "--dir", rules.path().string()},
+                              c.stub_on_path ? udevadm.path_variable() : empty.path().string());
+            EXPECT_EQ(outcome.status, 0) << c.name << " " << action;
+            EXPECT_EQ(outcome.err, c.err) << c.name << " " << action;
+            EXPECT_EQ(udevadm.calls(), c.calls) << c.name << " " << action;
+            EXPECT_EQ(rules.entries().size(), action == std::string{"install"} ? 1U : 0U);
+        }
+    }
+}
+
+// Root may write anywhere, so a root test run drops to nobody for this.
+RunOptions without_rights(const std::string& path) {
+    RunOptions options{.env = {{"PATH", path}}, .uid = std::nullopt};
+    if (geteuid() == 0) options.uid = vexil::cli::test::NOBODY;
+    return options;
+}
+
+TEST(UdevCommand, UnwritableDirectoryExitsOneWithTheSudoHint) {
+    const TempDir rules;
+    const StubPath udevadm(0);
+    write_file(rules.path() / RULES, "installed by root\n");
+    fs::permissions(rules.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    struct Case {
+        const char* action;
+        const char* verb;
+    };
+    for (const Case& c : {Case{"install", "write"}, Case{"uninstall", "remove"}}) {
+        const Outcome outcome = run_vexil({"udev", c.action, "--dir", rules.path().string()},
+                                          without_rights(udevadm.path_variable()));
+        EXPECT_EQ(outcome.status, 1) << c.action;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "Error: cannot " + std::string{c.verb} + " " +
+                                   (rules.path() / RULES).string() +
+                                   ": Permission denied. Run: sudo vexil udev " + c.action + "\n");
+    }
+    EXPECT_EQ(read_file(rules.path() / RULES), "installed by root\n");
+    EXPECT_TRUE(udevadm.calls().empty());
+}
+
+}  // namespace
