@@ -5,8 +5,9 @@
 //   the same length is measured beside it for comparison;
 // - a wireless receiver whose answer is ready D = 5, 31 and 400 ms after the
 //   write, read again until then: the time past D (goal: at most 16 ms);
-// - a whole connect of such a receiver at D = 31 ms, the ten reads of the
-//   connect-time snapshot, against its floor of ten times D.
+// - a whole connect of such a receiver at D = 31 ms (vexil::session::connect:
+//   open and the ten reads of the connect-time snapshot), against its floor
+//   of ten times D.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 #include "hidsim/hidsim.hpp"
 #include "vexil/hid.hpp"
+#include "vexil/session.hpp"
 
 namespace {
 
@@ -163,31 +165,26 @@ BENCHMARK(BM_TransactLateReceiver)->Arg(5)->Iterations(60)->Unit(benchmark::kMil
 BENCHMARK(BM_TransactLateReceiver)->Arg(31)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransactLateReceiver)->Arg(400)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// A whole connect of a Lancehead receiver answering 31 ms after each write:
-// refresh, open, then the ten reads of the connect-time snapshot in its
-// order. Floor: ten times 31 ms.
+// A whole connect of a Lancehead receiver answering 31 ms after each write,
+// through the session layer: refresh, open, then the ten reads of the
+// connect-time snapshot. Floor: ten times 31 ms.
 void BM_ConnectLateReceiver(benchmark::State& state) {
     constexpr std::uint16_t LANCEHEAD_RECEIVER = 0x006f;
     constexpr std::chrono::milliseconds READY{31};
     constexpr int EXCHANGES = 10;
     auto api = receiver_bus(state, LANCEHEAD_RECEIVER, READY);
     if (!api) return;
+    const vexil::DeviceSelector selector{vexil::RAZER_VENDOR_ID, LANCEHEAD_RECEIVER};
     bool failed = false;
     const auto samples = time_each(
         state,
         [&] {
-            api->refresh_device_list();
-            auto device = vexil::open_device_by_id(*api, vexil::RAZER_VENDOR_ID, LANCEHEAD_RECEIVER);
-            if (!device) {
-                failed = true;
-                return;
-            }
-            const vexil::DeviceSpec& spec = device->device_spec();
-            failed = failed || !vexil::get_serial(*device) || !vexil::get_firmware_version(*device) ||
-                     !vexil::get_dpi(*device) || !vexil::get_polling_rate(*device) ||
-                     !vexil::get_brightness(*device, spec.lighting->zones.front()) ||
-                     !vexil::get_dpi_stages(*device) || !vexil::get_battery(*device) ||
-                     !vexil::get_idle_time(*device);
+            const auto connection = vexil::session::connect(*api, selector);
+            // Every value read: none of the snapshot's fields left empty.
+            failed = failed || !connection || !connection->state.serial || !connection->state.firmware ||
+                     !connection->state.dpi || !connection->state.polling_rate_hz ||
+                     !connection->state.brightness || !connection->state.stages ||
+                     !connection->state.battery || !connection->state.idle_seconds;
         },
         [] { hidsim::clear_traffic(); });
     if (failed) state.SkipWithError("the receiver did not connect with every value");

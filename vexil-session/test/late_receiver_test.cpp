@@ -1,7 +1,5 @@
-// The connect-time snapshot's reads, in its order (serial, firmware, DPI,
-// polling, brightness, stages, battery, idle), on a wireless Lancehead whose
-// receiver answers late: every value arrives right, and each request is
-// written only once.
+// The connect-time snapshot of a wireless Lancehead whose receiver answers
+// late: every value arrives right, and each request is written only once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +11,9 @@
 #include <vector>
 
 #include "hidsim/hidsim.hpp"
-#include "vexil/hid.hpp"
+#include "vexil/session.hpp"
 
-namespace vexil {
+namespace vexil::session {
 namespace {
 
 using namespace std::chrono_literals;
@@ -73,31 +71,6 @@ const std::vector<std::uint16_t> SNAPSHOT_COMMANDS = {
     hidsim::command_key(0x07, 0x83),
 };
 
-// The values the snapshot reads, each as its getter returned it.
-struct Snapshot {
-    Result<std::string> serial;
-    Result<FirmwareVersion> firmware;
-    Result<DpiPair> dpi;
-    Result<std::uint16_t> polling_rate_hz;
-    Result<std::uint8_t> brightness;
-    Result<DpiStages> stages;
-    Result<BatteryStatus> battery;
-    Result<std::uint16_t> idle_seconds;
-};
-
-// The getters in the snapshot's order; the Lancehead has every group.
-Snapshot read_snapshot(Device& device) {
-    Snapshot s{.serial = get_serial(device),
-               .firmware = get_firmware_version(device),
-               .dpi = get_dpi(device),
-               .polling_rate_hz = get_polling_rate(device),
-               .brightness = get_brightness(device, device.device_spec().lighting->zones.front()),
-               .stages = get_dpi_stages(device),
-               .battery = get_battery(device),
-               .idle_seconds = get_idle_time(device)};
-    return s;
-}
-
 class LateReceiverSnapshot : public testing::TestWithParam<ReceiverCase> {
 protected:
     void SetUp() override { hidsim::reset(); }
@@ -110,21 +83,20 @@ TEST_P(LateReceiverSnapshot, ReadsEveryValue) {
     auto hid = HidContext::create();
     ASSERT_TRUE(hid.has_value()) << hid.error().message();
 
-    hid->refresh_device_list();
-    auto device = open_device_by_id(*hid, RAZER_VENDOR_ID, c.product_id);
-    ASSERT_TRUE(device.has_value()) << device.error().message();
-    hidsim::clear_traffic();
-    const Snapshot got = read_snapshot(*device);
+    const auto connection = connect(*hid, DeviceSelector{RAZER_VENDOR_ID, c.product_id});
+    ASSERT_TRUE(connection.has_value()) << connection.error().message();
 
-    EXPECT_EQ(got.serial, "LH2018RX0000042");
-    EXPECT_EQ(got.firmware, (FirmwareVersion{3, 7}));
-    EXPECT_EQ(got.dpi, (DpiPair{1600, 800}));
-    EXPECT_EQ(got.polling_rate_hz, 500);
-    EXPECT_EQ(got.brightness, 0x80);
-    EXPECT_EQ(got.stages, (DpiStages{{{400, 400}, {1800, 1800}, {3200, 1600}}, 2}));
-    EXPECT_EQ(got.battery,
-              (BatteryStatus{.charging = true, .level_percent = 50, .low_threshold_percent = 15}));
-    EXPECT_EQ(got.idle_seconds, 600);
+    DeviceState expected;
+    expected.name = std::string(connection->device.device_spec().name);
+    expected.serial = "LH2018RX0000042";
+    expected.firmware = FirmwareVersion{3, 7};
+    expected.dpi = DpiPair{1600, 800};
+    expected.polling_rate_hz = 500;
+    expected.brightness = 0x80;
+    expected.stages = DpiStages{{{400, 400}, {1800, 1800}, {3200, 1600}}, 2};
+    expected.battery = BatteryStatus{.charging = true, .level_percent = 50, .low_threshold_percent = 15};
+    expected.idle_seconds = 600;
+    EXPECT_EQ(connection->state, expected);
 
     // Each request once, in the snapshot's order: late replies were read
     // again, never asked for again.
@@ -142,4 +114,4 @@ INSTANTIATE_TEST_SUITE_P(Receivers, LateReceiverSnapshot, testing::ValuesIn(CASE
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vexil
+}  // namespace vexil::session
