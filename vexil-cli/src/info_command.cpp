@@ -10,6 +10,7 @@
 
 #include "json.hpp"
 #include "report.hpp"
+#include "text_table.hpp"
 
 namespace vexil::cli {
 namespace {
@@ -29,39 +30,35 @@ std::vector<std::string_view> zone_names(const DeviceSpec& spec) {
 }  // namespace
 
 std::string info_text(const DeviceSpec& spec, const session::DeviceState& state) {
-    std::vector<std::pair<std::string_view, std::string>> lines{
+    std::vector<TextRow> lines{
         {"Model", state.name},
-        {"VID:PID", fmt::format("{:04x}:{:04x}", spec.vendor_id, spec.product_id)},
+        {"VID:PID", vid_pid_text(spec.vendor_id, spec.product_id)},
     };
-    if (state.serial) lines.emplace_back("Serial", *state.serial);
-    if (state.firmware)
-        lines.emplace_back("Firmware", fmt::format("v{}.{}", state.firmware->major, state.firmware->minor));
-    if (state.dpi) lines.emplace_back("DPI", dpi_text(*state.dpi));
+    if (state.serial) lines.push_back(TextRow{"Serial", *state.serial});
+    if (state.firmware) lines.push_back(TextRow{"Firmware", session::firmware_text(*state.firmware)});
+    if (state.dpi) lines.push_back(TextRow{"DPI", dpi_text(*state.dpi)});
     if (state.stages) {
         std::vector<std::string> stages;
         for (const DpiPair& stage : state.stages->stages) stages.push_back(dpi_text(stage));
-        lines.emplace_back("DPI stages", fmt::format("{}", fmt::join(stages, ", ")));
-        lines.emplace_back("Active stage", fmt::format("{}", state.stages->active));
+        lines.push_back(TextRow{"DPI stages", fmt::format("{}", fmt::join(stages, ", "))});
+        lines.push_back(TextRow{"Active stage", fmt::format("{}", state.stages->active)});
     }
     if (state.polling_rate_hz)
-        lines.emplace_back("Polling rate", fmt::format("{} Hz", *state.polling_rate_hz));
+        lines.push_back(TextRow{"Polling rate", fmt::format("{} Hz", *state.polling_rate_hz)});
     const std::vector<std::string_view> zones = zone_names(spec);
-    if (!zones.empty()) lines.emplace_back("Lighting zones", fmt::format("{}", fmt::join(zones, ", ")));
+    if (!zones.empty()) lines.push_back(TextRow{"Lighting zones", fmt::format("{}", fmt::join(zones, ", "))});
     if (state.brightness && !zones.empty()) {
-        lines.emplace_back("Brightness", fmt::format("{} ({})", *state.brightness, zones.front()));
+        lines.push_back(TextRow{"Brightness", fmt::format("{} ({})", *state.brightness, zones.front())});
     }
     if (state.battery) {
-        lines.emplace_back("Battery", fmt::format("{}% ({})", state.battery->level_percent,
-                                                  state.battery->charging ? "charging" : "discharging"));
-        lines.emplace_back("Low battery at", fmt::format("{}%", state.battery->low_threshold_percent));
+        lines.push_back(
+            TextRow{"Battery", fmt::format("{}% ({})", state.battery->level_percent,
+                                           state.battery->charging ? "charging" : "discharging")});
+        lines.push_back(TextRow{"Low battery at", fmt::format("{}%", state.battery->low_threshold_percent)});
     }
-    if (state.idle_seconds) lines.emplace_back("Idle time", fmt::format("{} s", *state.idle_seconds));
+    if (state.idle_seconds) lines.push_back(TextRow{"Idle time", fmt::format("{} s", *state.idle_seconds)});
 
-    std::size_t width = 0;
-    for (const auto& [label, value] : lines) width = std::max(width, label.size());
-    std::string text;
-    for (const auto& [label, value] : lines) text += fmt::format("{:<{}}  {}\n", label, width, value);
-    return text;
+    return aligned_columns(lines);
 }
 
 std::string info_json(const DeviceSpec& spec, const session::DeviceState& state) {
@@ -69,7 +66,7 @@ std::string info_json(const DeviceSpec& spec, const session::DeviceState& state)
     json.add("model", state.name)
         .add("vendor_id", spec.vendor_id)
         .add("product_id", spec.product_id)
-        .add("id", fmt::format("{:04x}:{:04x}", spec.vendor_id, spec.product_id));
+        .add("id", vid_pid_text(spec.vendor_id, spec.product_id));
     if (state.serial) json.add("serial", *state.serial);
     if (state.firmware) {
         json.add_json(
@@ -106,7 +103,8 @@ std::string info_json(const DeviceSpec& spec, const session::DeviceState& state)
 int run_info(const InfoCommand& command, std::ostream& out, std::ostream& err) {
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
-    Result<Device> device = session::open_device(*hid, command.device);
+    // The new context has just listed the devices.
+    Result<Device> device = session::open_listed_device(*hid, command.device);
     if (!device) return report_failure(err, device.error());
     const session::DeviceState state = session::read_device_state(*device);
     const DeviceSpec& spec = device->device_spec();

@@ -3,20 +3,17 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include <algorithm>
-#include <array>
 #include <set>
 
 #include "device_access.hpp"
 #include "json.hpp"
 #include "report.hpp"
+#include "text_table.hpp"
 
 namespace vexil::cli {
 namespace {
 
-std::string id_text(const HidDeviceEntry& entry) {
-    return fmt::format("{:04x}:{:04x}", entry.vendor_id, entry.product_id);
-}
+std::string id_text(const HidDeviceEntry& entry) { return vid_pid_text(entry.vendor_id, entry.product_id); }
 
 }  // namespace
 
@@ -41,28 +38,13 @@ std::string access_text(const ListedInterface& listed) {
 
 std::string list_text(std::span<const ListedInterface> interfaces) {
     if (interfaces.empty()) return "No supported mouse found.\n";
-    using Row = std::array<std::string, 5>;
-    std::vector<Row> rows{{"Model", "VID:PID", "Interface", "Path", "Access"}};
+    std::vector<TextRow> rows{{"Model", "VID:PID", "Interface", "Path", "Access"}};
     for (const ListedInterface& listed : interfaces) {
         rows.push_back({std::string{listed.spec->name}, id_text(listed.entry),
                         std::to_string(listed.entry.interface_number), listed.entry.path,
                         access_text(listed)});
     }
-    std::array<std::size_t, 5> widths{};
-    for (const Row& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], row[i].size());
-        }
-    }
-    std::string text;
-    for (const Row& row : rows) {
-        // Two spaces between columns; the last one is not padded.
-        for (std::size_t i = 0; i + 1 < row.size(); ++i) {
-            text += fmt::format("{:<{}}  ", row[i], widths[i]);
-        }
-        text += row.back() + "\n";
-    }
-    return text;
+    return aligned_columns(rows);
 }
 
 std::string list_json(std::span<const ListedInterface> interfaces) {

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <utility>
+#include <vexil/session.hpp>
 
 namespace vexil::cli {
 namespace {
@@ -101,24 +102,8 @@ std::expected<Effect, std::string> make_effect(EffectKind kind, const EffectOpti
     if (!takes_color2 && options.color2) return std::unexpected(fmt::format("{} takes no --color2", name));
     if (!takes_speed && options.speed) return std::unexpected(fmt::format("{} takes no --speed", name));
 
-    const Rgb color = options.color.value_or(Rgb{});
-    switch (kind) {
-        case EffectKind::Off:
-            return Effect::off();
-        case EffectKind::Static:
-            return Effect::static_color(color);
-        case EffectKind::Spectrum:
-            return Effect::spectrum();
-        case EffectKind::BreathRandom:
-            return Effect::breath_random();
-        case EffectKind::BreathSingle:
-            return Effect::breath_single(color);
-        case EffectKind::BreathDual:
-            return Effect::breath_dual(color, *options.color2);
-        case EffectKind::Reactive:
-            return Effect::reactive(options.speed.value_or(DEFAULT_REACTIVE_SPEED), color);
-    }
-    std::unreachable();
+    return session::effect_of(kind, options.color.value_or(Rgb{}), options.color2.value_or(Rgb{}),
+                              options.speed.value_or(DEFAULT_REACTIVE_SPEED));
 }
 
 std::expected<Zone, std::string> find_zone(const LightingCaps& lighting,

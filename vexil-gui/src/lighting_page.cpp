@@ -30,27 +30,6 @@ constexpr std::array<EffectChoice, 7> EFFECT_CHOICES{{
     {EffectKind::Reactive, "Reactive"},
 }};
 
-// The effect to send for the chosen kind, carrying only that kind's data.
-Effect chosen_effect(const App& app) {
-    switch (app.effect_edit) {
-        case EffectKind::Off:
-            return Effect::off();
-        case EffectKind::Static:
-            return Effect::static_color(app.color_edit);
-        case EffectKind::Spectrum:
-            return Effect::spectrum();
-        case EffectKind::BreathRandom:
-            return Effect::breath_random();
-        case EffectKind::BreathSingle:
-            return Effect::breath_single(app.color_edit);
-        case EffectKind::BreathDual:
-            return Effect::breath_dual(app.color_edit, app.color2_edit);
-        case EffectKind::Reactive:
-            return Effect::reactive(app.speed_edit, app.color_edit);
-    }
-    std::unreachable();
-}
-
 void brightness_section(App& app, const Zone& zone, PendingChange& pending) {
     heading(fmt::format("Brightness ({})", zone.name));
     fit_next_slider("##brightness");
@@ -102,7 +81,10 @@ void effect_section(App& app, const Zone& zone, const LightingCaps& lighting, Pe
     effect_choices(app, lighting);
     gap(8);
     effect_controls(app);
-    pending.button("Apply effect", [&] { return session::SetEffect{zone, chosen_effect(app)}; });
+    pending.button("Apply effect", [&] {
+        return session::SetEffect{
+            zone, session::effect_of(app.effect_edit, app.color_edit, app.color2_edit, app.speed_edit)};
+    });
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ void show_overview_page(App& app) {
     const DpiPair dpi = state.dpi.value_or(DpiPair{});
     const std::array<GridRow, 6> rows{{
         {"Device", state.name},
-        {"Firmware", state.firmware ? fmt::format("v{}.{}", state.firmware->major, state.firmware->minor)
-                                    : std::string(session::UNAVAILABLE)},
+        {"Firmware",
+         state.firmware ? session::firmware_text(*state.firmware) : std::string(session::UNAVAILABLE)},
         {"Serial", state.serial.value_or(std::string(session::UNAVAILABLE))},
         {"DPI", fmt::format("{} x {}", dpi.x, dpi.y)},
         {"Polling rate", fmt::format("{} Hz", state.polling_rate_hz.value_or(0))},

@@ -14,6 +14,26 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
+Effect effect_of(EffectKind kind, Rgb color, Rgb color2, std::uint8_t speed) noexcept {
+    switch (kind) {
+        case EffectKind::Off:
+            return Effect::off();
+        case EffectKind::Static:
+            return Effect::static_color(color);
+        case EffectKind::Spectrum:
+            return Effect::spectrum();
+        case EffectKind::BreathRandom:
+            return Effect::breath_random();
+        case EffectKind::BreathSingle:
+            return Effect::breath_single(color);
+        case EffectKind::BreathDual:
+            return Effect::breath_dual(color, color2);
+        case EffectKind::Reactive:
+            return Effect::reactive(speed, color);
+    }
+    std::unreachable();
+}
+
 std::string_view change_label(const Change& change) noexcept {
     return std::visit(Overloaded{
                           [](const SetDpi&) { return std::string_view{"set DPI"}; },

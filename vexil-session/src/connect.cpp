@@ -5,10 +5,14 @@
 
 namespace vexil::session {
 
-Result<Device> open_device(HidContext& hid, const std::optional<DeviceSelector>& selector) {
-    hid.refresh_device_list();
+Result<Device> open_listed_device(const HidContext& hid, const std::optional<DeviceSelector>& selector) {
     return selector ? open_device_by_id(hid, selector->vendor_id, selector->product_id)
                     : open_first_supported(hid);
+}
+
+Result<Device> open_device(HidContext& hid, const std::optional<DeviceSelector>& selector) {
+    hid.refresh_device_list();
+    return open_listed_device(hid, selector);
 }
 
 Result<Connection> connect(HidContext& hid, const std::optional<DeviceSelector>& selector) {

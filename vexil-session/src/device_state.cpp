@@ -1,4 +1,6 @@
-// The connect-time read of a mouse's settings.
+// The connect-time read of a mouse's settings, and how its values read.
+#include <fmt/format.h>
+
 #include "vexil/session.hpp"
 
 namespace vexil::session {
@@ -14,6 +16,10 @@ std::optional<T> value_of(Result<T> result) {
 }
 
 }  // namespace
+
+std::string firmware_text(FirmwareVersion firmware) {
+    return fmt::format("v{}.{}", firmware.major, firmware.minor);
+}
 
 DeviceState read_device_state(Device& device) {
     const DeviceSpec& spec = device.device_spec();

@@ -46,8 +46,12 @@ struct DeviceState {
 // nothing. A failed read leaves its value empty and the sequence goes on.
 [[nodiscard]] DeviceState read_device_state(Device& device);
 
-// Refreshes the enumeration list, then opens the selector's model, or
-// without one the first supported model in catalogue order. Sends nothing.
+// Opens the selector's model, or without one the first supported model in
+// catalogue order, from the list as it stands. Sends nothing.
+[[nodiscard]] Result<Device> open_listed_device(const HidContext& hid,
+                                                const std::optional<DeviceSelector>& selector);
+
+// Refreshes the enumeration list, then open_listed_device.
 [[nodiscard]] Result<Device> open_device(HidContext& hid, const std::optional<DeviceSelector>& selector);
 
 struct Connection {
@@ -60,6 +64,12 @@ struct Connection {
 
 // ---------------------------------------------------------------------------
 // Changes
+
+// How both programs show a firmware version: "v1.2".
+[[nodiscard]] std::string firmware_text(FirmwareVersion firmware);
+
+// The effect of this kind, carrying only the data the kind uses.
+[[nodiscard]] Effect effect_of(EffectKind kind, Rgb color, Rgb color2, std::uint8_t speed) noexcept;
 
 // One write a program can make. Each maps to exactly one library command,
 // with the library's own argument checks.

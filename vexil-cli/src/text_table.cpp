@@ -1,0 +1,28 @@
+#include "text_table.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace vexil::cli {
+
+std::string aligned_columns(std::span<const TextRow> rows) {
+    std::vector<std::size_t> widths;
+    for (const TextRow& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    }
+    std::string text;
+    for (const TextRow& row : rows) {
+        for (std::size_t i = 0; i + 1 < row.size(); ++i) text += fmt::format("{:<{}}  ", row[i], widths[i]);
+        if (!row.empty()) text += row.back();
+        text += "\n";
+    }
+    return text;
+}
+
+std::string vid_pid_text(std::uint16_t vendor_id, std::uint16_t product_id) {
+    return fmt::format("{:04x}:{:04x}", vendor_id, product_id);
+}
+
+}  // namespace vexil::cli
