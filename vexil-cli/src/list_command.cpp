@@ -19,13 +19,10 @@ std::string id_text(const HidDeviceEntry& entry) { return vid_pid_text(entry.ven
 
 std::vector<ListedInterface> list_interfaces(const HidContext& hid) {
     std::vector<ListedInterface> listed;
-    // hidapi lists a node once per top-level usage; it is one interface.
-    std::set<std::string> seen_paths;
-    for (const HidDeviceEntry& entry : hid.devices()) {
-        const DeviceSpec* spec = find_device_spec(entry.vendor_id, entry.product_id);
-        if (spec == nullptr || (!entry.path.empty() && !seen_paths.insert(entry.path).second)) continue;
-        Result<void> access = check_access(entry);
-        listed.push_back({spec, entry, access ? std::nullopt : std::optional{access.error()}});
+    for (session::SupportedInterface& supported : session::list_supported_interfaces(hid)) {
+        Result<void> access = check_access(supported.entry);
+        listed.push_back({supported.spec, std::move(supported.entry),
+                          access ? std::nullopt : std::optional{access.error()}});
     }
     return listed;
 }
