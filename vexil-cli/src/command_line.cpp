@@ -38,7 +38,11 @@ struct UdevTargetOptions {
 CLI::App* add_udev_target(CLI::App& udev, const std::string& name, const std::string& description,
                           UdevTargetOptions& options) {
     CLI::App* command = udev.add_subcommand(name, description);
-    command->add_option("--dir", options.dir, "Rules directory")->type_name("DIR")->capture_default_str();
+    // An existing directory, so a mistyped or empty one writes nothing.
+    command->add_option("--dir", options.dir, "Rules directory")
+        ->type_name("DIR")
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
     command->add_flag("--no-reload", options.no_reload, "Do not run udevadm afterwards");
     return command;
 }

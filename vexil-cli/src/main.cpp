@@ -1,5 +1,7 @@
-// vexil: the command line, then one subcommand.
+// vexil: the command line, then one subcommand, all of its output through
+// one OutputFile over stdout.
 #include <fmt/format.h>
+#include <fmt/ostream.h>
 
 #include <csignal>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "command_line.hpp"
 #include "info_command.hpp"
 #include "list_command.hpp"
+#include "output.hpp"
 #include "run_program.hpp"
 #include "set_command.hpp"
 #include "udev_install.hpp"
@@ -24,24 +27,27 @@ using namespace vexil::cli;
 
 using vexil::session::version_text;
 
-int run(const CommandLine& command_line) {
+int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
     return std::visit(
-        [](const auto& command) -> int {
+        [&](const auto& command) -> int {
             using C = std::decay_t<decltype(command)>;
             if constexpr (std::is_same_v<C, ListCommand>) {
-                return run_list(command, std::cout, std::cerr);
+                const RuleFiles rules{
+                    .local = std::filesystem::path{DEFAULT_UDEV_RULES_DIR} / UDEV_RULE_FILE_NAME,
+                    .packaged = PACKAGED_UDEV_RULE};
+                return run_list(command, rules, out, err);
             } else if constexpr (std::is_same_v<C, InfoCommand>) {
-                return run_info(command, std::cout, std::cerr);
+                return run_info(command, out, err);
             } else if constexpr (std::is_same_v<C, SetCommand>) {
-                return run_set(command, std::cout, std::cerr);
+                return run_set(command, out, err);
             } else if constexpr (std::is_same_v<C, UdevRuleCommand>) {
-                fmt::print("{}", udev_rule_text(version_text()));
+                fmt::print(out, "{}", udev_rule_text(version_text()));
                 return 0;
             } else if constexpr (std::is_same_v<C, UdevInstallCommand>) {
-                return install_udev_rule(command.target, udev_rule_text(version_text()), run_program,
-                                         std::cout, std::cerr);
+                return install_udev_rule(command.target, udev_rule_text(version_text()), PACKAGED_UDEV_RULE,
+                                         run_program, out, err);
             } else if constexpr (std::is_same_v<C, UdevUninstallCommand>) {
-                return uninstall_udev_rule(command.target, run_program, std::cout, std::cerr);
+                return uninstall_udev_rule(command.target, PACKAGED_UDEV_RULE, run_program, out, err);
             }
         },
         command_line.command);
@@ -53,13 +59,18 @@ int main(int argc, char** argv) {
     // Before anything opens a file: a closed stderr must not become the
     // rule file or a device node.
     vexil::session::protect_standard_streams();
-    // Output to a closed pipe (vexil info | head -1) must fail quietly.
+    // A closed pipe (vexil info | head -1) shows as a write error, which
+    // finish_output turns into a quiet end.
     std::signal(SIGPIPE, SIG_IGN);
+    OutputFile out{stdout};
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const auto command_line = parse_command_line(args, version_text(), std::cout, std::cerr);
+    const auto command_line = parse_command_line(args, version_text(), out.stream(), std::cerr);
+    int status = 0;
     if (!command_line) {
-        return command_line.error();
+        status = command_line.error();
+    } else {
+        vexil::session::set_up_logging(command_line->verbose);
+        status = run(*command_line, out.stream(), std::cerr);
     }
-    vexil::session::set_up_logging(command_line->verbose);
-    return run(*command_line);
+    return finish_output(out, status, std::cerr);
 }

@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "report.hpp"
+#include "output.hpp"
 #include "set_values.hpp"
 
 namespace vexil::cli {

@@ -21,7 +21,9 @@ using vexil::cli::test::Outcome;
 using vexil::cli::test::read_file;
 using vexil::cli::test::run_vexil;
 using vexil::cli::test::RunOptions;
+using vexil::cli::test::StdoutTo;
 using vexil::cli::test::TempDir;
+using vexil::cli::test::with_hidsim;
 
 // The bus calls hidsim logged, by kind ("enumerate", "open", "write", ...).
 struct BusLog {
@@ -37,14 +39,11 @@ class Simulated {
 public:
     Outcome run(const std::vector<std::string>& args, const std::string& mice,
                 vexil::cli::test::EnvChanges env = {}) {
-        env["LD_PRELOAD"] = HIDSIM_LIBRARY;
-        // In a sanitizer build the preloaded library comes before ASan's runtime.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] =
-            std::string{"verify_asan_link_order=0"} + (asan != nullptr ? std::string{":"} + asan : "");
-        env["HIDSIM_MICE"] = mice;
         env["HIDSIM_LOG"] = log_path().string();
-        return run_vexil(args, RunOptions{.env = env, .uid = std::nullopt});
+        return run_vexil(args, RunOptions{.env = with_hidsim(mice, std::move(env)),
+                                          .uid = std::nullopt,
+                                          .stdout_to = StdoutTo::Capture,
+                                          .cwd = std::nullopt});
     }
 
     [[nodiscard]] BusLog log() const {
@@ -133,6 +132,46 @@ TEST(DeviceCommands, InfoJsonOfAWirelessMouse) {
     EXPECT_LE(log.writes.size(), 10U);
     for (const std::string& write : log.writes) {
         EXPECT_EQ(write.substr(16, 1), "8") << "command id " << write.substr(16, 2);
+    }
+}
+
+// The JSON lines byte for byte: compact, keys in the documented order.
+TEST(DeviceCommands, JsonLinesAreCompactAndOrdered) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string mice;
+        std::string out;
+    };
+    for (
+        const Case& c : {
+            Case{
+                "info",
+                {"info", "--json"},
+                "007d,battery=40,charging=1,threshold=20,idle=600",
+                R"j({"model":"Razer DeathAdder V2 Pro (Wireless)","vendor_id":5426,"product_id":125,)j"
+                R"j("id":"1532:007d","serial":"PM2012H0000001","firmware":{"major":1,"minor":2},)j"
+                R"j("dpi":{"x":800,"y":800},"dpi_stages":{"active":2,"stages":[{"x":400,"y":400},)j"
+                R"j({"x":800,"y":800},{"x":1600,"y":1600}]},"polling_rate_hz":1000,"lighting_zones":["Logo"],)j"
+                R"j("brightness":255,"battery":{"level_percent":40,"charging":true,"low_threshold_percent":20},)j"
+                R"j("idle_seconds":600})j"
+                "\n"},
+            Case{
+                "list",
+                {"list", "--json"},
+                "0067,open_error=Permission denied;0084",
+                R"j({"devices":[{"model":"Razer Naga Trinity","vendor_id":5426,"product_id":103,)j"
+                R"j("id":"1532:0067","interface":0,"path":"/dev/hidsim0","accessible":false,)j"
+                R"j("access":"permission denied"},{"model":"Razer DeathAdder V2","vendor_id":5426,)j"
+                R"j("product_id":132,"id":"1532:0084","interface":0,"path":"/dev/hidsim1","accessible":true,)j"
+                R"j("access":"ok"}]})j"
+                "\n"},
+            Case{"list without mice", {"list", "--json"}, "", "{\"devices\":[]}\n"},
+        }) {
+        Simulated sim;
+        const Outcome outcome = sim.run(c.args, c.mice);
+        EXPECT_EQ(outcome.status, 0) << c.name;
+        EXPECT_EQ(outcome.out, c.out) << c.name;
     }
 }
 
