@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -20,21 +21,17 @@ constexpr std::array<std::string_view, 7> EFFECT_NAMES{
     "off", "static", "spectrum", "breath-random", "breath-single", "breath-dual", "reactive",
 };
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 }  // namespace
+
+bool is_decimal(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::expected<unsigned long, std::string> parse_decimal(std::string_view text, unsigned long min,
                                                         unsigned long max) {
     unsigned long value = 0;
-    const bool digits_only =
-        !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (!digits_only || end != text.data() + text.size() || error == std::errc::invalid_argument) {
+    if (!is_decimal(text) || end != text.data() + text.size() || error == std::errc::invalid_argument) {
         return std::unexpected(fmt::format("'{}' is not a decimal number", text));
     }
     if (error == std::errc::result_out_of_range || value < min || value > max) {
@@ -109,11 +106,13 @@ std::expected<Effect, std::string> make_effect(EffectKind kind, const EffectOpti
 std::expected<Zone, std::string> find_zone(const LightingCaps& lighting,
                                            const std::optional<std::string>& name) {
     if (!name) return lighting.zones.front();
-    const auto found = std::ranges::find_if(
-        lighting.zones, [&](const Zone& zone) { return equal_ignoring_case(zone.name, *name); });
-    if (found != lighting.zones.end()) return *found;
-    std::vector<std::string_view> names;
-    for (const Zone& zone : lighting.zones) names.push_back(zone.name);
+    std::vector<std::string> names;
+    for (const Zone& zone : lighting.zones) names.emplace_back(zone.name);
+    // CLI11's check rewrites the name as the record spells it.
+    std::string spelled = *name;
+    if (CLI::IsMember(names, CLI::ignore_case)(spelled).empty()) {
+        return *std::ranges::find(lighting.zones, spelled, &Zone::name);
+    }
     return std::unexpected(
         fmt::format("--zone: unknown zone '{}'; this device has {}", *name, fmt::join(names, ", ")));
 }
