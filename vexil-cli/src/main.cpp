@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include <csignal>
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <variant>
 #include <vector>
+#include <vexil/program.hpp>
+#include <vexil/session.hpp>
 
 #include "command_line.hpp"
 #include "info_command.hpp"
@@ -25,7 +27,15 @@ namespace {
 
 using namespace vexil::cli;
 
-using vexil::session::version_text;
+using vexil::program::version_text;
+
+// The command logs under its own target; -vv also shows the session
+// layer's failed reads.
+constexpr std::string_view CLI_LOG_TARGET = LOG_TARGET;
+constexpr std::array<std::string_view, 3> LOG_FILTER_TARGETS{CLI_LOG_TARGET,
+                                                             vexil::session::SESSION_LOG_TARGET, "vexil_hid"};
+constexpr std::array<std::string_view, 3> LOGGERS{CLI_LOG_TARGET, vexil::session::SESSION_LOG_TARGET,
+                                                  vexil::TRANSPORT_LOG_TARGET};
 
 int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
     return std::visit(
@@ -58,10 +68,10 @@ int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
 int main(int argc, char** argv) {
     // Before anything opens a file: a closed stderr must not become the
     // rule file or a device node.
-    vexil::session::protect_standard_streams();
+    vexil::program::protect_standard_streams();
     // A closed pipe (vexil info | head -1) shows as a write error, which
     // finish_output turns into a quiet end.
-    std::signal(SIGPIPE, SIG_IGN);
+    vexil::program::ignore_broken_pipes();
     OutputFile out{stdout};
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto command_line = parse_command_line(args, version_text(), out.stream(), std::cerr);
@@ -69,7 +79,8 @@ int main(int argc, char** argv) {
     if (!command_line) {
         status = command_line.error();
     } else {
-        vexil::session::set_up_logging(command_line->verbose);
+        vexil::program::set_up_logging({.default_filter = LOG_FILTER_TARGETS, .loggers = LOGGERS},
+                                       command_line->verbose);
         status = run(*command_line, out.stream(), std::cerr);
     }
     return finish_output(out, status, std::cerr);

@@ -2,14 +2,22 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <spdlog/spdlog.h>
 
 #include <cerrno>
+#include <string>
 
 namespace vexil::cli {
 
 int report_failure(std::ostream& err, const DeviceError& error) {
     fmt::print(err, "Error: {}\n", error.message());
     return FAILURE;
+}
+
+void log_opened(const DeviceSpec& spec) {
+    if (const auto log = spdlog::get(std::string{LOG_TARGET})) {
+        log->info("opened {} ({:04x}:{:04x})", spec.name, spec.vendor_id, spec.product_id);
+    }
 }
 
 OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <streambuf>
+#include <string_view>
 #include <system_error>
 #include <vexil/hid.hpp>
 
@@ -14,11 +15,17 @@ namespace vexil::cli {
 
 inline constexpr int FAILURE = 1;
 
+// The logger the command's own lines go to.
+inline constexpr std::string_view LOG_TARGET = "vexil_cli";
+
 // The status a shell shows for a tool that a closed pipe ended (128 + SIGPIPE).
 inline constexpr int CLOSED_PIPE = 141;
 
 // Writes "Error: {message}" on `err` and returns FAILURE.
 int report_failure(std::ostream& err, const DeviceError& error);
+
+// Logs the model opened at info level (shown from -v on).
+void log_opened(const DeviceSpec& spec);
 
 // A std::ostream over a C stream. Every write is flushed at once, so the
 // output keeps its order with what a child program prints, and the first

@@ -41,9 +41,9 @@ std::expected<session::Change, std::string> resolve_change(const SetRequest& req
 int run_set(const SetCommand& command, std::ostream& /*out*/, std::ostream& err) {
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
-    // The new context has just listed the devices.
-    Result<Device> device = session::open_listed_device(*hid, command.device);
+    Result<Device> device = session::open_device(*hid, command.device);
     if (!device) return report_failure(err, device.error());
+    log_opened(device->device_spec());
     const auto change = resolve_change(command.request, device->device_spec());
     if (!change) {
         // Worded as CLI11 words its usage errors.

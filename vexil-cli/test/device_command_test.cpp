@@ -175,6 +175,43 @@ TEST(DeviceCommands, JsonLinesAreCompactAndOrdered) {
     }
 }
 
+// A receiver that is still busy when the 500 ms deadline passes: the read
+// timed out. info prints what it read, then the error, and exits 1; set
+// exits 1 with the same message, since nothing confirmed the write.
+TEST(DeviceCommands, AReceiverBusyAtTheDeadlineIsATimeout) {
+    const std::string timeout = "Error: device timed out responding to command\n";
+    {
+        Simulated sim;
+        const Outcome outcome = sim.run({"info", "--json"}, "006f,delay=2s");
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with(timeout)) << outcome.err;
+        const nlohmann::json info = nlohmann::json::parse(outcome.out);
+        EXPECT_EQ(info.at("id"), "1532:006f");
+        EXPECT_FALSE(info.contains("dpi")) << info;
+    }
+    {
+        Simulated sim;
+        const Outcome outcome = sim.run({"set", "dpi", "1600"}, "006f,delay=2s");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, timeout);
+    }
+}
+
+// -v names the model opened, under the command's own log target.
+TEST(DeviceCommands, VerboseNamesTheModelOpened) {
+    const std::string line = "[info vexil_cli] opened Razer DeathAdder V2 (1532:0084)\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-v", "set", "dpi", "1000"}, std::vector<std::string>{"info", "-v"}}) {
+        Simulated sim;
+        const Outcome outcome = sim.run(args, "0084");
+        EXPECT_EQ(outcome.status, 0) << describe(args);
+        EXPECT_NE(outcome.err.find(line), std::string::npos) << describe(args) << "\n" << outcome.err;
+    }
+    Simulated sim;
+    EXPECT_EQ(sim.run({"set", "dpi", "1000"}, "0084").err, "") << "quiet without -v";
+}
+
 TEST(DeviceCommands, InfoWithoutAMouseExitsOne) {
     Simulated sim;
     const Outcome outcome = sim.run({"info"}, "");
