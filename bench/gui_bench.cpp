@@ -81,4 +81,27 @@ BENCHMARK(BM_FrameWithoutDevice)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// One frame of a connected, untouched window at the moment its list of mice
+// is due (every 2 s): the listing plus the frame, against the frame alone.
+void BM_IdleFrameConnected(benchmark::State& state) {
+    const bool listing_due = state.range(0) != 0;
+    hidsim::reset();
+    hidsim::add_mouse(vexil::gui::test::sim_mouse(0x007c));
+    Harness harness;
+    ImGui::GetIO().UserData = nullptr;
+    harness.frames(3);
+    for (auto _ : state) {
+        if (listing_due) harness.now += vexil::gui::RECONNECT_INTERVAL;
+        harness.frame();
+    }
+}
+BENCHMARK(BM_IdleFrameConnected)
+    ->ArgName("listing_due")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace

@@ -34,6 +34,7 @@ set(vexil_unity_excluded
   vexil-gui/test/performance_page_test.cpp  # LayoutCase, SliderCase, ApplyCase
   vexil-gui/test/lighting_page_test.cpp  # LayoutCase, WIRELESS
   vexil-gui/test/power_page_test.cpp     # LayoutCase, SliderCase, ApplyCase, WIRELESS
+  vexil-gui/test/choice_test.cpp         # FULL, TWO_ZONES, as in app_test and the page tests
   vexil-cli/test/list_test.cpp)          # its fixture ListCommand hides the command's type
 
 # vexil_targets_below(DIR OUT): the targets defined in DIR and below it.

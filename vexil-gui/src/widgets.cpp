@@ -199,7 +199,11 @@ bool combo(const char* label, std::size_t& index, std::span<const std::string> i
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::SetNextItemWidth(widest + style.FramePadding.x * 2.0F + ImGui::GetFrameHeight());
     const bool open = ImGui::BeginCombo(label, preview);
-    record({.kind = WidgetKind::Combo, .label = label, .value = static_cast<std::int64_t>(index)});
+    // A combo counts as clicked while its list is open.
+    record({.kind = WidgetKind::Combo,
+            .label = label,
+            .value = static_cast<std::int64_t>(index),
+            .clicked = open});
     if (!open) return false;
     bool changed = false;
     for (std::size_t i = 0; i < items.size(); ++i) {

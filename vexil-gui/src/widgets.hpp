@@ -48,7 +48,7 @@ struct WidgetRecord {
     std::int64_t value = 0;  // slider: its value; radio/selectable: its own value; colour: 0xRRGGBB
     bool chosen = false;     // radio/selectable drawn as chosen
     ImVec4 color{};          // text colour of headings and labels
-    bool clicked = false;    // button/radio/selectable/colour button reported a click this frame
+    bool clicked = false;    // button/radio/selectable/colour button reported a click this frame; combo: open
 
     [[nodiscard]] ImVec2 centre() const { return {(min.x + max.x) / 2.0F, (min.y + max.y) / 2.0F}; }
 };
