@@ -12,6 +12,9 @@
 #    VEXIL_LOG_STYLE decide which transport lines reach standard error.
 # 4. Standard error closed, or a pipe nobody reads: with every report logged
 #    the window still works and closes with status 0.
+# 5. Two mice: choosing the second in the Mouse drop-down (real clicks
+#    through the window system) closes the first, which is sent nothing
+#    more, and connects the second with its connect reads.
 set -u
 
 if [ "${1:-}" != "--inner" ]; then
@@ -144,4 +147,26 @@ done
 wait_for_file "$work/pipe.status" || fail "pipe: still running 30 s after the window was closed"
 [ "$(cat "$work/pipe.status")" -eq 0 ] || fail "pipe: exit status $(cat "$work/pipe.status")"
 
-echo "PASS: connected and closed with status 0; attempts at least $spacing s apart without a mouse; log levels and style as asked; closed and broken standard error survived"
+# 5. Two mice: the first in catalogue order is connected; the drop-down sits
+# at the top of the Overview page (its centre 130,54 in a 720x520 window at
+# scale 1) and lists the second mouse on its second row.
+start two "0084;007d"
+wait_for read 6 "$work/two.log" 300 || fail "two: the first mouse's connect reads did not come"
+wid=$(xdotool search --sync --name "^$title\$" | head -n 1)
+[ -n "$wid" ] || fail "two: no window"
+sleep 0.5
+xdotool mousemove --window "$wid" 130 54 click 1
+sleep 0.5
+xdotool mousemove --window "$wid" 130 97 click 1
+i=0
+until awk '$2 == "read" && $3 == "/dev/hidsim1" { n++ } END { exit !(n >= 10) }' "$work/two.log"; do
+    i=$((i + 1))
+    [ "$i" -gt 300 ] && fail "two: the second mouse was not connected after the choice"
+    sleep 0.1
+done
+awk '$2 == "close" && $3 == "/dev/hidsim0" { closed = 1; next }
+     closed && $3 == "/dev/hidsim0" && ($2 == "write" || $2 == "open") { bad = 1 }
+     END { exit !(closed && !bad) }' "$work/two.log" || fail "two: the first mouse was not closed, or was used after the switch"
+close_and_expect_success two
+
+echo "PASS: connected and closed with status 0; attempts at least $spacing s apart without a mouse; log levels and style as asked; closed and broken standard error survived; switched between two mice"
