@@ -1,17 +1,18 @@
+// The atlas and the style for a content scale, and the Windows lookup of
+// named files in a fonts folder.
 #include "fonts.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "font_files.hpp"
 #include "headless.hpp"
 #include "widgets.hpp"
 
@@ -19,87 +20,9 @@ namespace vexil::gui {
 namespace {
 
 namespace fs = std::filesystem;
-
-// fonts-dejavu-core, which scripts/setup installs.
-const fs::path DEJAVU_DIR = "/usr/share/fonts/truetype/dejavu";
-
-std::optional<std::string> file_name(const std::optional<FontFace>& face) {
-    if (!face) {
-        return std::nullopt;
-    }
-    return fs::path(face->file).filename().string();
-}
-
-// Points fontconfig at a configuration whose only fonts are `fonts`
-// (linked into a fresh directory), for the fixture's lifetime.
-class FontconfigOverride {
-public:
-    explicit FontconfigOverride(const std::vector<std::string>& fonts)
-        : root_(fs::temp_directory_path() / ("vexil-fonts-test-" + std::to_string(::getpid()))) {
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "fonts");
-        for (const std::string& font : fonts) {
-            fs::create_symlink(DEJAVU_DIR / font, root_ / "fonts" / font);
-        }
-        std::ofstream(root_ / "fonts.conf")
-            << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (root_ / "fonts").string()
-            << "</dir><cachedir>" << (root_ / "cache").string() << "</cachedir></fontconfig>\n";
-        const char* previous = std::getenv("FONTCONFIG_FILE");
-        if (previous != nullptr) {
-            previous_ = previous;
-        }
-        ::setenv("FONTCONFIG_FILE", (root_ / "fonts.conf").c_str(), 1);
-    }
-    ~FontconfigOverride() {
-        if (previous_) {
-            ::setenv("FONTCONFIG_FILE", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("FONTCONFIG_FILE");
-        }
-        fs::remove_all(root_);
-    }
-    FontconfigOverride(const FontconfigOverride&) = delete;
-    FontconfigOverride& operator=(const FontconfigOverride&) = delete;
-
-private:
-    fs::path root_;
-    std::optional<std::string> previous_;
-};
-
-struct FindCase {
-    const char* name;
-    std::optional<std::vector<std::string>> installed;  // nullopt: the system's fonts
-    std::optional<std::string> body;
-    std::optional<std::string> heading;
-};
-
-class FindUiFonts : public testing::TestWithParam<FindCase> {};
-
-TEST_P(FindUiFonts, AsksForDejaVuSansThenTheDefaultSans) {
-    const FindCase& c = GetParam();
-    std::optional<FontconfigOverride> fonts;
-    if (c.installed) {
-        fonts.emplace(*c.installed);
-    }
-    const UiFontFaces faces = find_ui_fonts();
-    EXPECT_EQ(file_name(faces.body), c.body);
-    EXPECT_EQ(file_name(faces.heading), c.heading);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, FindUiFonts,
-    testing::Values(FindCase{"SystemFonts", std::nullopt, "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-                    FindCase{
-                        "DejaVuSansAmongOthers",
-                        std::vector<std::string>{"DejaVuSerif.ttf", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-                        "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-                    FindCase{"NoBoldFaceGivesTheRegularOne",
-                             std::vector<std::string>{"DejaVuSerif.ttf", "DejaVuSans.ttf"}, "DejaVuSans.ttf",
-                             "DejaVuSans.ttf"},
-                    FindCase{"WithoutDejaVuSansTheDefaultFace", std::vector<std::string>{"DejaVuSerif.ttf"},
-                             "DejaVuSerif.ttf", "DejaVuSerif.ttf"},
-                    FindCase{"NoFontsAtAll", std::vector<std::string>{}, std::nullopt, std::nullopt}),
-    [](const testing::TestParamInfo<FindCase>& info) { return std::string{info.param.name}; });
+using test::DEJAVU_DIR;
+using test::file_name;
+using test::TempFolder;
 
 // What load_fonts put into the atlas.
 enum class Loaded { Body, Heading, Builtin };
@@ -172,23 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"NoFacesGiveTheBuiltinFont", false, false, false, 2.0F, Loaded::Builtin}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string{info.param.name}; });
 
-// A fresh directory under the temporary folder, removed with the fixture.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& name)
-        : path_(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 struct FolderCase {
     const char* name;
     std::vector<std::string> present;  // files in the folder
@@ -201,9 +107,9 @@ class FacesInFolder : public testing::TestWithParam<FolderCase> {};
 // The Windows lookup, with DejaVu's files standing in for Segoe UI's.
 TEST_P(FacesInFolder, TakesOnlyTheNamedFilesThatCanBeRead) {
     const FolderCase& c = GetParam();
-    const TempFolder folder{"vexil-faces-test"};
+    const TempFolder folder;
     for (const std::string& file : c.present) {
-        fs::create_symlink(DEJAVU_DIR / "DejaVuSans.ttf", folder.path() / file);
+        fs::copy_file(DEJAVU_DIR / "DejaVuSans.ttf", folder.path() / file);
     }
     const UiFontFaces faces = faces_in_folder(folder.path(), "segoeui.ttf", "segoeuib.ttf");
     EXPECT_EQ(file_name(faces.body), c.body);
