@@ -1,10 +1,10 @@
 // vexil-program: what each Vexil program does around its work.
 //
 // The logging set-up (a target=level filter over spdlog), the build's
-// version text, the standard descriptors, broken pipes, the parent console
-// and the arguments' encoding, and the options
-// both programs share (-v, --device, the usage-error status). None of it
-// knows a mouse; the session layer and the library do that.
+// version text, the standard descriptors, broken pipes, the parent console,
+// the arguments as UTF-8, and the options both programs share (-v,
+// --device, the usage-error status). None of it knows a mouse; the session
+// layer and the library do that.
 #pragma once
 
 #include <spdlog/common.h>
