@@ -9,6 +9,7 @@
 
 #include "fonts.hpp"
 #include "pages.hpp"
+#include "platform_texts.hpp"
 #include "widgets.hpp"
 
 namespace vexil::gui {
@@ -90,9 +91,9 @@ void no_device_screen(App& app) {
     label("Plug in a supported device. Reconnect attempts run automatically.", Align::Centre);
     gap(8);
     if (permission_was_denied(app)) {
-        label("Permission denied opening the HID node.", Align::Centre);
-        label("Install the bundled udev rule: `vexil udev install`", Align::Centre);
-        label("(or launch this program with sudo).", Align::Centre);
+        for (const std::string_view line : permission_hint()) {
+            label(line, Align::Centre);
+        }
     }
     // Waiting for a chosen mouse that is gone: another may be picked here.
     if (app.has_other_mice()) {

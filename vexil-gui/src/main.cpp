@@ -47,6 +47,9 @@ void define_command_line(CLI::App& command, vexil::program::SharedOptions& share
 }
 
 int run(int argc, char** argv) {
+    // Started from a console on Windows, print there; only then are the
+    // streams that are still missing filled.
+    vexil::program::attach_parent_console();
     // Before anything opens a file: with stderr closed, the X connection
     // could take descriptor 2 and the log lines would corrupt it.
     vexil::program::protect_standard_streams();
@@ -58,7 +61,7 @@ int run(int argc, char** argv) {
     vexil::program::SharedOptions shared;
     define_command_line(command, shared);
     try {
-        command.parse(argc, argv);
+        vexil::program::parse_arguments(command, vexil::program::utf8_arguments(argc, argv));
     } catch (const CLI::ParseError& e) {
         // Help, version or a usage error, printed by CLI11.
         return vexil::program::finish_parse(command, e, std::cout, std::cerr);

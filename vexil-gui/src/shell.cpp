@@ -114,6 +114,23 @@ void set_window_icon(GLFWwindow* window) {
     }
 }
 
+// The larger of the window's two content scales (they differ only on odd
+// monitors), which the fonts and the style are made for.
+float content_scale(GLFWwindow* window) {
+    float scale_x = 1.0F;
+    float scale_y = 1.0F;
+    glfwGetWindowContentScale(window, &scale_x, &scale_y);
+    return std::max(scale_x, scale_y);
+}
+
+// The window is scaled to its monitor, so its smallest size is in the same
+// units.
+void set_size_limits(GLFWwindow* window, const WindowOptions& options, float scale) {
+    glfwSetWindowSizeLimits(window, static_cast<int>(static_cast<float>(options.min_width) * scale),
+                            static_cast<int>(static_cast<float>(options.min_height) * scale), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+}
+
 // Runs a release step when the scope ends, in reverse order of set-up.
 class Cleanup {
 public:
@@ -153,13 +170,7 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
     set_window_icon(window);
     glfwShowWindow(window);
 
-    // The window was scaled to the monitor; its limits are in the same units.
-    float scale_x = 1.0F;
-    float scale_y = 1.0F;
-    glfwGetWindowContentScale(window, &scale_x, &scale_y);
-    glfwSetWindowSizeLimits(window, static_cast<int>(static_cast<float>(options.min_width) * scale_x),
-                            static_cast<int>(static_cast<float>(options.min_height) * scale_y),
-                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    set_size_limits(window, options, content_scale(window));
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 
@@ -183,7 +194,9 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
     }
     const Cleanup shutdown_gl_backend{ImGui_ImplOpenGL3_Shutdown};
 
-    load_fonts(std::max(scale_x, scale_y));
+    // The first atlas is uploaded by the renderer's first frame.
+    UiScaler scaler{find_ui_fonts(), ImGui::GetStyle()};
+    scaler.set_scale(content_scale(window));
 
     // Declared last, so it is destroyed before the contexts it draws into.
     const std::unique_ptr<FrameClient> client = creator();
@@ -212,6 +225,15 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
             continue;  // woken by something that changes nothing
         }
         settle = std::max(settle - 1, 0);
+
+        // Moved to a monitor with another scale: new fonts and style, a new
+        // texture, and the limits in the new units.
+        const float scale = content_scale(window);
+        if (scaler.set_scale(scale)) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+            set_size_limits(window, options, scale);
+        }
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();

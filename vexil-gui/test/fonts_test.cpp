@@ -1,102 +1,28 @@
+// The atlas and the style for a content scale, and the Windows lookup of
+// named files in a fonts folder.
 #include "fonts.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "font_files.hpp"
+#include "headless.hpp"
+#include "widgets.hpp"
 
 namespace vexil::gui {
 namespace {
 
 namespace fs = std::filesystem;
-
-// fonts-dejavu-core, which scripts/setup installs.
-const fs::path DEJAVU_DIR = "/usr/share/fonts/truetype/dejavu";
-
-std::optional<std::string> file_name(const std::optional<FontFace>& face) {
-    if (!face) {
-        return std::nullopt;
-    }
-    return fs::path(face->file).filename().string();
-}
-
-// Points fontconfig at a configuration whose only fonts are `fonts`
-// (linked into a fresh directory), for the fixture's lifetime.
-class FontconfigOverride {
-public:
-    explicit FontconfigOverride(const std::vector<std::string>& fonts)
-        : root_(fs::temp_directory_path() / ("vexil-fonts-test-" + std::to_string(::getpid()))) {
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "fonts");
-        for (const std::string& font : fonts) {
-            fs::create_symlink(DEJAVU_DIR / font, root_ / "fonts" / font);
-        }
-        std::ofstream(root_ / "fonts.conf")
-            << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (root_ / "fonts").string()
-            << "</dir><cachedir>" << (root_ / "cache").string() << "</cachedir></fontconfig>\n";
-        const char* previous = std::getenv("FONTCONFIG_FILE");
-        if (previous != nullptr) {
-            previous_ = previous;
-        }
-        ::setenv("FONTCONFIG_FILE", (root_ / "fonts.conf").c_str(), 1);
-    }
-    ~FontconfigOverride() {
-        if (previous_) {
-            ::setenv("FONTCONFIG_FILE", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("FONTCONFIG_FILE");
-        }
-        fs::remove_all(root_);
-    }
-    FontconfigOverride(const FontconfigOverride&) = delete;
-    FontconfigOverride& operator=(const FontconfigOverride&) = delete;
-
-private:
-    fs::path root_;
-    std::optional<std::string> previous_;
-};
-
-struct FindCase {
-    const char* name;
-    std::optional<std::vector<std::string>> installed;  // nullopt: the system's fonts
-    std::optional<std::string> body;
-    std::optional<std::string> heading;
-};
-
-class FindUiFonts : public testing::TestWithParam<FindCase> {};
-
-TEST_P(FindUiFonts, AsksForDejaVuSansThenTheDefaultSans) {
-    const FindCase& c = GetParam();
-    std::optional<FontconfigOverride> fonts;
-    if (c.installed) {
-        fonts.emplace(*c.installed);
-    }
-    const UiFontFaces faces = find_ui_fonts();
-    EXPECT_EQ(file_name(faces.body), c.body);
-    EXPECT_EQ(file_name(faces.heading), c.heading);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, FindUiFonts,
-    testing::Values(FindCase{"SystemFonts", std::nullopt, "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-                    FindCase{
-                        "DejaVuSansAmongOthers",
-                        std::vector<std::string>{"DejaVuSerif.ttf", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-                        "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-                    FindCase{"NoBoldFaceGivesTheRegularOne",
-                             std::vector<std::string>{"DejaVuSerif.ttf", "DejaVuSans.ttf"}, "DejaVuSans.ttf",
-                             "DejaVuSans.ttf"},
-                    FindCase{"WithoutDejaVuSansTheDefaultFace", std::vector<std::string>{"DejaVuSerif.ttf"},
-                             "DejaVuSerif.ttf", "DejaVuSerif.ttf"},
-                    FindCase{"NoFontsAtAll", std::vector<std::string>{}, std::nullopt, std::nullopt}),
-    [](const testing::TestParamInfo<FindCase>& info) { return std::string{info.param.name}; });
+using test::DEJAVU_DIR;
+using test::file_name;
+using test::TempFolder;
 
 // What load_fonts put into the atlas.
 enum class Loaded { Body, Heading, Builtin };
@@ -132,6 +58,7 @@ TEST_P(LoadFonts, FillsTheAtlasForTheScale) {
     }
 
     load_fonts(faces, c.scale);
+    load_fonts(faces, c.scale);  // replaces the fonts rather than adding to them
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0;
@@ -167,6 +94,167 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"MissingBodyFileGivesTheBuiltinFont", true, true, true, 1.5F, Loaded::Builtin},
                     LoadCase{"NoFacesGiveTheBuiltinFont", false, false, false, 2.0F, Loaded::Builtin}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string{info.param.name}; });
+
+struct FolderCase {
+    const char* name;
+    std::vector<std::string> present;  // files in the folder
+    std::optional<std::string> body;
+    std::optional<std::string> heading;
+};
+
+class FacesInFolder : public testing::TestWithParam<FolderCase> {};
+
+// The Windows lookup, with DejaVu's files standing in for Segoe UI's.
+TEST_P(FacesInFolder, TakesOnlyTheNamedFilesThatCanBeRead) {
+    const FolderCase& c = GetParam();
+    const TempFolder folder;
+    for (const std::string& file : c.present) {
+        fs::copy_file(DEJAVU_DIR / "DejaVuSans.ttf", folder.path() / file);
+    }
+    const UiFontFaces faces = faces_in_folder(folder.path(), "segoeui.ttf", "segoeuib.ttf");
+    EXPECT_EQ(file_name(faces.body), c.body);
+    EXPECT_EQ(file_name(faces.heading), c.heading);
+    if (faces.body) {
+        EXPECT_EQ(fs::path(faces.body->file), folder.path() / "segoeui.ttf");
+        EXPECT_EQ(faces.body->index, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, FacesInFolder,
+    testing::Values(
+        FolderCase{"BothFaces", {"segoeui.ttf", "segoeuib.ttf", "arial.ttf"}, "segoeui.ttf", "segoeuib.ttf"},
+        FolderCase{"RegularOnly", {"segoeui.ttf"}, "segoeui.ttf", std::nullopt},
+        FolderCase{"BoldOnly", {"segoeuib.ttf"}, std::nullopt, "segoeuib.ttf"},
+        FolderCase{"OtherFontsOnly", {"arial.ttf", "segoeuil.ttf"}, std::nullopt, std::nullopt},
+        FolderCase{"EmptyFolder", {}, std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string{info.param.name}; });
+
+TEST(FacesInFolderMissing, AFolderThatIsNotThereHasNoFaces) {
+    const UiFontFaces faces =
+        faces_in_folder(fs::temp_directory_path() / "vexil-no-such-folder", "segoeui.ttf", "segoeuib.ttf");
+    EXPECT_FALSE(faces.body);
+    EXPECT_FALSE(faces.heading);
+}
+
+// Sizes of the dark style at scale 1 that ScaleAllSizes multiplies (and
+// floors); chosen so that 1.5 times each is a whole number.
+struct StyleSizes {
+    float window_padding;
+    float item_spacing_x;
+    float item_spacing_y;
+    float scrollbar;
+    float grab_min;
+};
+
+constexpr StyleSizes BASE_SIZES{8.0F, 8.0F, 4.0F, 14.0F, 10.0F};
+
+struct ScaleStep {
+    float scale;  // what the window reports
+    bool reloads;
+    float made_for;  // the scale the fonts and style are made for afterwards
+};
+
+struct ScaleCase {
+    const char* name;
+    bool builtin;  // no faces: ImGui's font
+    std::vector<ScaleStep> steps;
+};
+
+class UiScalerSteps : public testing::TestWithParam<ScaleCase> {
+protected:
+    UiScalerSteps() : context_(ImGui::CreateContext()) { ImGui::StyleColorsDark(); }
+    ~UiScalerSteps() override { ImGui::DestroyContext(context_); }
+
+private:
+    ImGuiContext* context_;
+};
+
+TEST_P(UiScalerSteps, RebuildsFontsAndStyleForEachNewScaleWithoutCompounding) {
+    const ScaleCase& c = GetParam();
+    UiFontFaces faces;
+    if (!c.builtin) {
+        faces.body = FontFace{.file = (DEJAVU_DIR / "DejaVuSans.ttf").string()};
+        faces.heading = FontFace{.file = (DEJAVU_DIR / "DejaVuSans-Bold.ttf").string()};
+    }
+    ASSERT_FLOAT_EQ(ImGui::GetStyle().WindowPadding.x, BASE_SIZES.window_padding) << "the dark style changed";
+    UiScaler scaler{faces, ImGui::GetStyle()};
+    EXPECT_EQ(scaler.scale(), std::nullopt);
+    ImGuiIO& io = ImGui::GetIO();
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const ScaleStep& step = c.steps[i];
+        SCOPED_TRACE(testing::Message() << "step " << i << ": scale " << step.scale);
+        EXPECT_EQ(scaler.set_scale(step.scale), step.reloads);
+        EXPECT_EQ(scaler.scale(), step.made_for);
+        const float s = step.made_for;
+
+        // The atlas holds the two fonts of this scale only, and builds.
+        ASSERT_EQ(io.Fonts->ConfigData.Size, 2);
+        ASSERT_EQ(io.Fonts->Fonts.Size, 2);
+        EXPECT_FLOAT_EQ(io.Fonts->ConfigData[0].SizePixels, (c.builtin ? 13.0F : 14.0F) * s);
+        EXPECT_FLOAT_EQ(io.Fonts->ConfigData[1].SizePixels, (c.builtin ? 13.0F : 18.0F) * s);
+        EXPECT_FLOAT_EQ(ui_scale(), s);
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_FLOAT_EQ(io.Fonts->Fonts[0]->FontSize, (c.builtin ? 13.0F : 14.0F) * s);
+
+        const ImGuiStyle& style = ImGui::GetStyle();
+        EXPECT_FLOAT_EQ(style.WindowPadding.x, BASE_SIZES.window_padding * s);
+        EXPECT_FLOAT_EQ(style.WindowPadding.y, BASE_SIZES.window_padding * s);
+        EXPECT_FLOAT_EQ(style.ItemSpacing.x, BASE_SIZES.item_spacing_x * s);
+        EXPECT_FLOAT_EQ(style.ItemSpacing.y, BASE_SIZES.item_spacing_y * s);
+        EXPECT_FLOAT_EQ(style.ScrollbarSize, BASE_SIZES.scrollbar * s);
+        EXPECT_FLOAT_EQ(style.GrabMinSize, BASE_SIZES.grab_min * s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, UiScalerSteps,
+    testing::Values(
+        ScaleCase{"OneTwoOne", false, {{1.0F, true, 1.0F}, {2.0F, true, 2.0F}, {1.0F, true, 1.0F}}},
+        ScaleCase{"TwoTwoOneAndAHalf", false, {{2.0F, true, 2.0F}, {2.0F, false, 2.0F}, {1.5F, true, 1.5F}}},
+        ScaleCase{"TheSameScaleKeepsTheAtlas", false, {{1.0F, true, 1.0F}, {1.0F, false, 1.0F}}},
+        ScaleCase{"NoScaleCountsAsOne", false, {{0.0F, true, 1.0F}, {1.0F, false, 1.0F}}},
+        ScaleCase{
+            "BuiltinFontOneTwoOne", true, {{1.0F, true, 1.0F}, {2.0F, true, 2.0F}, {1.0F, true, 1.0F}}}),
+    [](const testing::TestParamInfo<ScaleCase>& info) { return std::string{info.param.name}; });
+
+// The drawing code follows a scale change in the next frame: headings and
+// gaps (sized in points) grow with the scale and come back with it.
+TEST(UiScalerFrames, TheNextFrameIsDrawnAtTheNewScale) {
+    test::Harness h([] {
+        heading("Scaled heading");
+        gap(10);
+        label("after the gap");
+    });
+    UiScaler scaler{find_ui_fonts(), ImGui::GetStyle()};
+    const auto measure = [&h, &scaler](float scale) {
+        scaler.set_scale(scale);
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);  // as the renderer does
+        h.frame();
+        const WidgetRecord* title = h.find("Scaled heading");
+        const WidgetRecord* below = h.find("after the gap");
+        EXPECT_NE(title, nullptr);
+        EXPECT_NE(below, nullptr);
+        if (title == nullptr || below == nullptr) {
+            return std::pair{0.0F, 0.0F};
+        }
+        return std::pair{title->max.y - title->min.y, below->min.y - title->max.y};
+    };
+    const auto [title_1, spacing_1] = measure(1.0F);
+    const auto [title_2, spacing_2] = measure(2.0F);
+    const auto [title_back, spacing_back] = measure(1.0F);
+    EXPECT_NEAR(title_2, 2.0F * title_1, 1.0F);
+    EXPECT_NEAR(spacing_2, 2.0F * spacing_1, 1.0F);
+    EXPECT_FLOAT_EQ(title_back, title_1);
+    EXPECT_FLOAT_EQ(spacing_back, spacing_1);
+}
 
 }  // namespace
 }  // namespace vexil::gui

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "expected_texts.hpp"
 #include "headless.hpp"
 
 namespace vexil::gui {
@@ -21,9 +22,7 @@ using test::Harness;
 constexpr std::uint16_t FULL = 0x007c;  // Razer DeathAdder V2 Pro (Wired): battery and idle
 const std::vector<std::string> THREE{"Overview", "Performance", "Lighting"};
 const std::vector<std::string> FOUR{"Overview", "Performance", "Lighting", "Power"};
-const std::vector<std::string> HINT{"Permission denied opening the HID node.",
-                                    "Install the bundled udev rule: `vexil udev install`",
-                                    "(or launch this program with sudo)."};
+const std::vector<std::string> HINT = test::expected_permission_hint();
 const std::string EXPLANATION = "Plug in a supported device. Reconnect attempts run automatically.";
 
 bool same_color(ImVec4 a, ImVec4 b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }

@@ -34,7 +34,7 @@ Harness::Context::Context() : context(ImGui::CreateContext()) {
     for (int key = 0; key < ImGuiKey_COUNT; ++key) {
         io.KeyMap[key] = key;
     }
-    load_fonts(1.0F);
+    UiScaler(find_ui_fonts(), ImGui::GetStyle()).set_scale(1.0F);
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;

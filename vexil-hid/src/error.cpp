@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform_texts.hpp"
 #include "vexil/hid.hpp"
 
 namespace vexil {
@@ -28,11 +29,7 @@ constexpr std::array MESSAGES{
     MessageRow{ErrorKind::Hid,
                [](const DeviceError& e) { return fmt::format("HID I/O error: {}", e.hid_description()); }},
     MessageRow{ErrorKind::PermissionDenied,
-               [](const DeviceError&) {
-                   return std::string(
-                       "permission denied opening Razer HID device. Run `vexil udev install` to grant the "
-                       "local user access on Linux, or run with sudo");
-               }},
+               [](const DeviceError&) { return std::string(permission_denied_text()); }},
     MessageRow{ErrorKind::Disconnected,
                [](const DeviceError&) { return std::string("Razer device disconnected"); }},
     MessageRow{ErrorKind::NotFound,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "expected_texts.hpp"
 #include "vexil/hid.hpp"
 
 namespace vexil {
@@ -33,8 +34,7 @@ const MessageCase MESSAGE_CASES[] = {
     {"Hid", DeviceError::hid("ioctl (GFEATURE): Broken pipe"), ErrorKind::Hid,
      "HID I/O error: ioctl (GFEATURE): Broken pipe"},
     {"PermissionDenied", DeviceError::permission_denied(), ErrorKind::PermissionDenied,
-     "permission denied opening Razer HID device. Run `vexil udev install` to grant the local user access on "
-     "Linux, or run with sudo"},
+     std::string(test::expected_permission_denied_message())},
     {"Disconnected", DeviceError::disconnected(), ErrorKind::Disconnected, "Razer device disconnected"},
     {"NotFound", DeviceError::not_found(0x1532, 0x00a3), ErrorKind::NotFound,
      "no Razer device with VID:PID 1532:00a3 found on this system"},

@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "vexil/program.hpp"
 
@@ -14,6 +16,15 @@ namespace {
 constexpr std::size_t MAX_VERBOSE = 255;
 
 }  // namespace
+
+void parse_arguments(CLI::App& command, const std::vector<std::string>& arguments) {
+    // CLI11 takes a vector in reverse and without the program's name.
+    std::vector<std::string> reversed;
+    if (!arguments.empty()) {
+        reversed.assign(arguments.rbegin(), arguments.rend() - 1);
+    }
+    command.parse(reversed);
+}
 
 void SharedOptions::add_verbose(CLI::App& command) {
     // Counted occurrences only: "--verbose=5" is a usage error, not five.

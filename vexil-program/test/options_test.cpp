@@ -35,8 +35,9 @@ Parsed parse(std::vector<std::string> args) {
     std::ostringstream out;
     std::ostringstream err;
     try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        command.parse(reversed);
+        // As main() gets them: the program's name first.
+        args.insert(args.begin(), "test");
+        parse_arguments(command, args);
         parsed.verbose = shared.verbose();
         const auto device = shared.device(err);
         if (device) {

@@ -1,9 +1,10 @@
 // vexil-program: what each Vexil program does around its work.
 //
 // The logging set-up (a target=level filter over spdlog), the build's
-// version text, the standard descriptors and broken pipes, and the options
-// both programs share (-v, --device, the usage-error status). None of it
-// knows a mouse; the session layer and the library do that.
+// version text, the standard descriptors, broken pipes, the parent console,
+// the arguments as UTF-8, and the options both programs share (-v,
+// --device, the usage-error status). None of it knows a mouse; the session
+// layer and the library do that.
 #pragma once
 
 #include <spdlog/common.h>
@@ -105,6 +106,18 @@ void protect_standard_streams() noexcept;
 // process, so each program decides what a broken pipe means.
 void ignore_broken_pipes() noexcept;
 
+// For a program without a console of its own (a Windows GUI program)
+// started from one: attaches to that console and points stdout and stderr
+// at it unless they are redirected, so help, version, usage errors and the
+// log are seen there. Does nothing elsewhere. Call before
+// protect_standard_streams and before logging is set up.
+void attach_parent_console() noexcept;
+
+// The command line's arguments as UTF-8, the program's name first: argv as
+// it is on POSIX systems, the wide command line converted on Windows (where
+// argv is in the ANSI code page).
+[[nodiscard]] std::vector<std::string> utf8_arguments(int argc, char** argv);
+
 // ---------------------------------------------------------------------------
 // The options both programs share
 
@@ -132,6 +145,10 @@ private:
     std::string device_text_;
     std::vector<const CLI::Option*> device_options_;
 };
+
+// Parses `arguments` (the program's name first, as utf8_arguments gives
+// them) with `command`; throws CLI::ParseError as CLI::App::parse does.
+void parse_arguments(CLI::App& command, const std::vector<std::string>& arguments);
 
 // Ends a failed parse as CLI11 would: help, version or the usage error on
 // `out` or `err`, then 0 for help and version and USAGE_ERROR otherwise.

@@ -1,0 +1,10 @@
+#include "expected_texts.hpp"
+
+namespace vexil::gui::test {
+
+std::vector<std::string> expected_permission_hint() {
+    return {"Permission denied opening the HID device.", "Close other programs that control the mouse,",
+            "or run Vexil as administrator."};
+}
+
+}  // namespace vexil::gui::test
