@@ -16,6 +16,7 @@
 
 #include "utf8.hpp"
 #include "vexil/hid.hpp"
+#include "wait.hpp"
 
 #if defined(__linux__)
 #include <sys/prctl.h>
@@ -100,13 +101,12 @@ void wait_precisely(std::chrono::nanoseconds delay) noexcept {
     while (monotonic_now() < deadline) {
     }
 }
+
+void pause_until(std::chrono::steady_clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
 #else
-void wait_precisely(std::chrono::nanoseconds delay) noexcept {
-    const auto deadline = std::chrono::steady_clock::now() + delay;
-    std::this_thread::sleep_until(deadline);
-    while (std::chrono::steady_clock::now() < deadline) {
-    }
-}
+void wait_precisely(std::chrono::nanoseconds delay) noexcept { wait::precisely(delay); }
+
+void pause_until(std::chrono::steady_clock::time_point deadline) { wait::until(deadline); }
 #endif
 
 // A wireless receiver may not have the answer ready after DELAY: it returns
@@ -160,7 +160,9 @@ void wait_before_first_read(std::chrono::nanoseconds delay) noexcept {
 
 // Sleeps `pause`, but never past the deadline.
 void pause_before_reread(Clock::time_point deadline, std::chrono::nanoseconds pause) {
-    if constexpr (!FUZZ_NO_WAIT) std::this_thread::sleep_until(std::min(Clock::now() + pause, deadline));
+    if constexpr (!FUZZ_NO_WAIT) {
+        pause_until(std::min(Clock::now() + std::chrono::duration_cast<Clock::duration>(pause), deadline));
+    }
 }
 
 bool past_deadline(Clock::time_point deadline, int rereads) {
