@@ -18,11 +18,13 @@ using Clock = std::chrono::steady_clock;
 constexpr DWORD HIGH_RESOLUTION_TIMER = 0x00000002;
 
 // How long before the deadline the timer is set to fire, the rest being
-// spun. A high-resolution timer fires some 50 to 300 us late (measured under
-// Wine; Windows does no worse); an ordinary one, even at a 1 ms system timer
-// period, up to a period and a half late.
-constexpr std::chrono::microseconds HIGH_RESOLUTION_MARGIN{500};
-constexpr std::chrono::microseconds COARSE_MARGIN{2000};
+// spun. Wine ends timer waits on its server's millisecond ticks, so a
+// high-resolution timer there fires up to about 1.3 ms late (measured here);
+// Windows' high-resolution timers do better. An ordinary timer, even with a
+// 1 ms system timer period, can be two periods late. Waits shorter than the
+// margin (the 800 us one) are all spin: at most the margin in CPU per wait.
+constexpr std::chrono::microseconds HIGH_RESOLUTION_MARGIN{1500};
+constexpr std::chrono::microseconds COARSE_MARGIN{2500};
 
 // A one-shot timer for this wait. Where Windows has no high-resolution
 // timer, the system timer period is raised to 1 ms for the timer's life, so
@@ -62,11 +64,15 @@ private:
 };
 
 // The spin reads the clock, so it cannot end before the deadline however
-// early or late the timer fired.
+// early or late the timer fired. The timer is closed before the spin, and
+// not made at all for a wait all spin, so its system calls fall inside the
+// wait rather than after the deadline.
 void sleep_then_spin(Clock::time_point deadline) noexcept {
-    const Timer timer;
-    const auto asleep = deadline - timer.margin() - Clock::now();
-    if (asleep > std::chrono::nanoseconds::zero()) timer.sleep(asleep);
+    if (deadline - Clock::now() > HIGH_RESOLUTION_MARGIN) {
+        const Timer timer;
+        const auto asleep = deadline - timer.margin() - Clock::now();
+        if (asleep > std::chrono::nanoseconds::zero()) timer.sleep(asleep);
+    }
     while (Clock::now() < deadline) YieldProcessor();
 }
 
