@@ -74,6 +74,12 @@ std::string interface_path(MouseHandle handle, int interface_number) {
     return path;
 }
 
+std::string collection_path(MouseHandle handle, int interface_number, std::size_t collection) {
+    std::string path = interface_path(handle, interface_number);
+    if (checked_mouse(handle).config.collections.size() > 1) path += fmt::format("&col{:02}", collection + 1);
+    return path;
+}
+
 }  // namespace detail
 
 void reset() {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "collection.hpp"
 #include "utf8.hpp"
 #include "vexil/hid.hpp"
 #include "wait.hpp"
@@ -283,6 +284,8 @@ void HidContext::refresh_device_list() {
         entry.vendor_id = info->vendor_id;
         entry.product_id = info->product_id;
         entry.interface_number = info->interface_number;
+        entry.usage_page = info->usage_page;
+        entry.usage = info->usage;
         if (info->path != nullptr) entry.path = info->path;
         if (info->serial_number != nullptr) entry.serial_number = std::wstring(info->serial_number);
         devices_.push_back(std::move(entry));
@@ -297,12 +300,8 @@ void Transport::Closer::operator()(hid_device_* handle) const noexcept { hid_clo
 
 Result<Transport> Transport::open(const HidContext& api, std::uint16_t vendor_id, std::uint16_t product_id,
                                   int interface) {
-    const auto devices = api.devices();
-    const auto entry = std::ranges::find_if(devices, [&](const HidDeviceEntry& e) {
-        return e.vendor_id == vendor_id && e.product_id == product_id &&
-               (interface < 0 || e.interface_number == interface);
-    });
-    if (entry == devices.end()) return std::unexpected(DeviceError::not_found(vendor_id, product_id));
+    const HidDeviceEntry* entry = choose_collection(api.devices(), vendor_id, product_id, interface);
+    if (entry == nullptr) return std::unexpected(DeviceError::not_found(vendor_id, product_id));
     return open_entry(*entry);
 }
 
