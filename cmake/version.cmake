@@ -71,13 +71,13 @@ if(NOT text_length EQUAL 55)
 endif()
 
 set(content "// Generated at build time by cmake/version.cmake; do not edit.
-#include <vexil/session.hpp>
+#include <vexil/program.hpp>
 
-namespace vexil::session {
+namespace vexil::program {
 
 std::string_view version_text() noexcept { return \"${text}\"; }
 
-}  // namespace vexil::session
+}  // namespace vexil::program
 ")
 
 set(old_content "")

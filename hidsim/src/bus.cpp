@@ -136,5 +136,6 @@ std::vector<std::vector<std::uint8_t>> written_reports(MouseHandle handle) {
 int open_count() { return detail::count_kind(Traffic::Kind::Open, true); }
 int close_count() { return detail::count_kind(Traffic::Kind::Close, false); }
 int handles_open() { return static_cast<int>(detail::bus().open_handles.size()); }
+bool library_initialised() { return detail::bus().initialised; }
 
 }  // namespace hidsim

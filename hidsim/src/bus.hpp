@@ -38,6 +38,7 @@ struct Bus {
     std::deque<Mouse> mice;  // deque: references from mouse() stay valid
     std::vector<Traffic> traffic;
     bool init_fails = false;
+    bool initialised = false;  // between hid_init and hid_exit
     bool enumerate_fails = false;
     bool configured = false;
     std::set<hid_device*> open_handles;

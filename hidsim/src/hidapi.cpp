@@ -146,10 +146,14 @@ int hid_init(void) {
         bus().global_error = L"Failed to initialize the HID library";
         return -1;
     }
+    bus().initialised = true;
     return 0;
 }
 
-int hid_exit(void) { return 0; }
+int hid_exit(void) {
+    bus().initialised = false;
+    return 0;
+}
 
 struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
     prepare();

@@ -18,8 +18,6 @@
 namespace vexil::cli {
 namespace {
 
-constexpr unsigned MAX_VERBOSE = 255;
-
 // A value parsed, or the usage error CLI11 reports as "<name>: <reason>".
 template <typename T>
 T checked(std::expected<T, std::string> value, const std::string& name) {
@@ -41,12 +39,6 @@ CLI::App* add_udev_target(CLI::App& udev, const std::string& name, const std::st
     command->add_option("--dir", options.dir, "Rules directory")->type_name("DIR")->capture_default_str();
     command->add_flag("--no-reload", options.no_reload, "Do not run udevadm afterwards");
     return command;
-}
-
-CLI::Option* add_device_option(CLI::App& command, std::string& device) {
-    return command
-        .add_option("-d,--device", device, "Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`)")
-        ->type_name("VID:PID");
 }
 
 // Every rate some catalogued model offers.
@@ -176,14 +168,11 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
     app.require_subcommand(1);
     app.set_version_flag("-V,--version", "vexil " + std::string{version});
 
-    std::size_t verbose = 0;
-    // Counted occurrences only: "--verbose=5" is a usage error, not five.
-    app.add_flag("-v,--verbose", verbose, "Increase log verbosity. -v info, -vv debug, -vvv trace")
-        ->disable_flag_override();
+    program::SharedOptions shared;
+    shared.add_verbose(app);
 
     // Each subcommand's callback records what it was asked to do.
     Command chosen = UdevRuleCommand{};
-    std::string device_text;
 
     CLI::App* list =
         app.add_subcommand("list", "List the supported mice present and whether you may open them");
@@ -192,13 +181,13 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
     list->callback([&] { chosen = ListCommand{.json = list_json}; });
 
     CLI::App* info = app.add_subcommand("info", "Show the settings of a mouse");
-    const CLI::Option* info_device = add_device_option(*info, device_text);
+    shared.add_device(*info);
     bool info_json = false;
     info->add_flag("--json", info_json, "Print JSON instead of aligned lines");
     info->callback([&] { chosen = InfoCommand{.device = std::nullopt, .json = info_json}; });
 
     CLI::App* set = app.add_subcommand("set", "Change one setting of a mouse");
-    const CLI::Option* set_device = add_device_option(*set, device_text);
+    shared.add_device(*set);
     SetTexts set_texts;
     std::optional<SetRequest> set_request;
     add_set_subcommands(*set, set_texts, set_request);
@@ -218,24 +207,16 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e, out, err);
-        return std::unexpected(status == static_cast<int>(CLI::ExitCodes::Success) ? 0 : USAGE_ERROR);
+        return std::unexpected(program::finish_parse(app, e, out, err));
     }
 
-    std::optional<DeviceSelector> selector;
-    if (info_device->count() > 0 || set_device->count() > 0) {
-        auto parsed = parse_vid_pid(device_text);
-        if (!parsed) {
-            fmt::print(err, "invalid --device: {}\n", parsed.error().message());
-            return std::unexpected(USAGE_ERROR);
-        }
-        selector = *parsed;
-    }
+    const auto device = shared.device(err);
+    if (!device) return std::unexpected(device.error());
+    const std::optional<DeviceSelector>& selector = *device;
     if (auto* info_command = std::get_if<InfoCommand>(&chosen)) info_command->device = selector;
     if (set_request) chosen = SetCommand{.device = selector, .request = std::move(*set_request)};
 
-    return CommandLine{.verbose = static_cast<unsigned>(std::min<std::size_t>(verbose, MAX_VERBOSE)),
-                       .command = std::move(chosen)};
+    return CommandLine{.verbose = shared.verbose(), .command = std::move(chosen)};
 }
 
 }  // namespace vexil::cli

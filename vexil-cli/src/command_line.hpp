@@ -11,12 +11,13 @@
 #include <variant>
 #include <vector>
 #include <vexil/hid.hpp>
+#include <vexil/program.hpp>
 #include <vexil/session.hpp>
 
 namespace vexil::cli {
 
 // Usage errors of every kind leave with this status.
-inline constexpr int USAGE_ERROR = 2;
+inline constexpr int USAGE_ERROR = program::USAGE_ERROR;
 
 inline constexpr std::string_view DEFAULT_UDEV_RULES_DIR = "/etc/udev/rules.d";
 

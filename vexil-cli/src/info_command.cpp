@@ -103,11 +103,10 @@ std::string info_json(const DeviceSpec& spec, const session::DeviceState& state)
 int run_info(const InfoCommand& command, std::ostream& out, std::ostream& err) {
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
-    // The new context has just listed the devices.
-    Result<Device> device = session::open_listed_device(*hid, command.device);
-    if (!device) return report_failure(err, device.error());
-    const session::DeviceState state = session::read_device_state(*device);
-    const DeviceSpec& spec = device->device_spec();
+    Result<session::Connection> connection = session::connect(*hid, command.device);
+    if (!connection) return report_failure(err, connection.error());
+    const session::DeviceState& state = connection->state;
+    const DeviceSpec& spec = connection->device.device_spec();
     fmt::print(out, "{}", command.json ? info_json(spec, state) : info_text(spec, state));
     return 0;
 }

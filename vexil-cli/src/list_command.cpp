@@ -67,6 +67,7 @@ std::string list_json(std::span<const ListedInterface> interfaces) {
 int run_list(const ListCommand& command, std::ostream& out, std::ostream& err) {
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
+    hid->refresh_device_list();
     const std::vector<ListedInterface> interfaces = list_interfaces(*hid);
     fmt::print(out, "{}", command.json ? list_json(interfaces) : list_text(interfaces));
     return 0;

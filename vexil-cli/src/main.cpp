@@ -1,7 +1,7 @@
 // vexil: the command line, then one subcommand.
 #include <fmt/format.h>
 
-#include <csignal>
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <variant>
 #include <vector>
+#include <vexil/program.hpp>
+#include <vexil/session.hpp>
 
 #include "command_line.hpp"
 #include "info_command.hpp"
@@ -22,7 +24,15 @@ namespace {
 
 using namespace vexil::cli;
 
-using vexil::session::version_text;
+using vexil::program::version_text;
+
+// The command logs under its own target; -vv also shows the session
+// layer's failed reads.
+constexpr std::string_view CLI_LOG_TARGET = "vexil_cli";
+constexpr std::array<std::string_view, 3> LOG_FILTER_TARGETS{CLI_LOG_TARGET,
+                                                             vexil::session::SESSION_LOG_TARGET, "vexil_hid"};
+constexpr std::array<std::string_view, 3> LOGGERS{CLI_LOG_TARGET, vexil::session::SESSION_LOG_TARGET,
+                                                  vexil::TRANSPORT_LOG_TARGET};
 
 int run(const CommandLine& command_line) {
     return std::visit(
@@ -52,14 +62,15 @@ int run(const CommandLine& command_line) {
 int main(int argc, char** argv) {
     // Before anything opens a file: a closed stderr must not become the
     // rule file or a device node.
-    vexil::session::protect_standard_streams();
+    vexil::program::protect_standard_streams();
     // Output to a closed pipe (vexil info | head -1) must fail quietly.
-    std::signal(SIGPIPE, SIG_IGN);
+    vexil::program::ignore_broken_pipes();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto command_line = parse_command_line(args, version_text(), std::cout, std::cerr);
     if (!command_line) {
         return command_line.error();
     }
-    vexil::session::set_up_logging(command_line->verbose);
+    vexil::program::set_up_logging({.default_filter = LOG_FILTER_TARGETS, .loggers = LOGGERS},
+                                   command_line->verbose);
     return run(*command_line);
 }

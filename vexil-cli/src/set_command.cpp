@@ -41,8 +41,7 @@ std::expected<session::Change, std::string> resolve_change(const SetRequest& req
 int run_set(const SetCommand& command, std::ostream& /*out*/, std::ostream& err) {
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
-    // The new context has just listed the devices.
-    Result<Device> device = session::open_listed_device(*hid, command.device);
+    Result<Device> device = session::open_device(*hid, command.device);
     if (!device) return report_failure(err, device.error());
     const auto change = resolve_change(command.request, device->device_spec());
     if (!change) {

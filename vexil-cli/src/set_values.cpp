@@ -13,18 +13,14 @@
 namespace vexil::cli {
 namespace {
 
-constexpr std::uint8_t DEFAULT_REACTIVE_SPEED = 2;
 constexpr std::size_t COLOR_DIGITS = 6;
 
-constexpr std::array<std::string_view, 7> EFFECT_NAMES{
-    "off", "static", "spectrum", "breath-random", "breath-single", "breath-dual", "reactive",
-};
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
+// The command-line names, in EffectKind order.
+constexpr std::array<std::string_view, session::EFFECTS.size()> EFFECT_NAMES = [] {
+    std::array<std::string_view, session::EFFECTS.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = session::EFFECTS[i].name;
+    return names;
+}();
 
 }  // namespace
 
@@ -84,18 +80,14 @@ std::expected<Rgb, std::string> parse_color(std::string_view text) {
 
 std::span<const std::string_view> effect_names() { return EFFECT_NAMES; }
 
-std::optional<EffectKind> parse_effect_name(std::string_view name) {
-    const auto found = std::ranges::find(EFFECT_NAMES, name);
-    if (found == EFFECT_NAMES.end()) return std::nullopt;
-    return static_cast<EffectKind>(found - EFFECT_NAMES.begin());
-}
+std::optional<EffectKind> parse_effect_name(std::string_view name) { return session::find_effect(name); }
 
 std::expected<Effect, std::string> make_effect(EffectKind kind, const EffectOptions& options) {
-    const std::string_view name = EFFECT_NAMES[static_cast<std::size_t>(kind)];
-    const bool takes_color = kind == EffectKind::Static || kind == EffectKind::BreathSingle ||
-                             kind == EffectKind::BreathDual || kind == EffectKind::Reactive;
-    const bool takes_color2 = kind == EffectKind::BreathDual;
-    const bool takes_speed = kind == EffectKind::Reactive;
+    const session::EffectInfo& effect = session::effect_info(kind);
+    const std::string_view name = effect.name;
+    const bool takes_color = effect.takes_color;
+    const bool takes_color2 = effect.takes_color2;
+    const bool takes_speed = effect.takes_speed;
     if (takes_color && !options.color) return std::unexpected(fmt::format("{} needs --color", name));
     if (takes_color2 && !options.color2) return std::unexpected(fmt::format("{} needs --color2", name));
     if (!takes_color && options.color) return std::unexpected(fmt::format("{} takes no --color", name));
@@ -103,15 +95,13 @@ std::expected<Effect, std::string> make_effect(EffectKind kind, const EffectOpti
     if (!takes_speed && options.speed) return std::unexpected(fmt::format("{} takes no --speed", name));
 
     return session::effect_of(kind, options.color.value_or(Rgb{}), options.color2.value_or(Rgb{}),
-                              options.speed.value_or(DEFAULT_REACTIVE_SPEED));
+                              options.speed.value_or(session::DEFAULT_REACTIVE_SPEED));
 }
 
 std::expected<Zone, std::string> find_zone(const LightingCaps& lighting,
                                            const std::optional<std::string>& name) {
     if (!name) return lighting.zones.front();
-    const auto found = std::ranges::find_if(
-        lighting.zones, [&](const Zone& zone) { return equal_ignoring_case(zone.name, *name); });
-    if (found != lighting.zones.end()) return *found;
+    if (const Zone* found = vexil::find_zone(lighting, *name)) return *found;
     std::vector<std::string_view> names;
     for (const Zone& zone : lighting.zones) names.push_back(zone.name);
     return std::unexpected(

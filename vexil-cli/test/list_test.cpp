@@ -77,6 +77,7 @@ protected:
         }
         auto hid = vexil::HidContext::create();
         ASSERT_TRUE(hid);
+        hid->refresh_device_list();
         hidsim::clear_traffic();
         listed_ = vexil::cli::list_interfaces(*hid);
     }

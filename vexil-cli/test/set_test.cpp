@@ -172,6 +172,7 @@ std::vector<Bytes> library_reports(const SetCase& c) {
     const hidsim::MouseHandle mouse = hidsim::add_mouse(sim_mouse(c.product_id));
     auto hid = vexil::HidContext::create();
     EXPECT_TRUE(hid);
+    hid->refresh_device_list();
     auto device = vexil::open_device_by_id(*hid, vexil::RAZER_VENDOR_ID, c.product_id);
     EXPECT_TRUE(device);
     hidsim::clear_traffic();

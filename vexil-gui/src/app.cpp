@@ -48,11 +48,13 @@ void App::connect(Clock::time_point now) {
     last_attempt = now;
     if (!hid) {
         error = "hidapi failed to initialize";
+        error_kind = ErrorKind::Hid;
         return;
     }
     Result<session::Connection> opened = session::connect(*hid, selector);
     if (opened) {
         error.reset();
+        error_kind.reset();
         refresh_edits(*this, opened->state);
         device_state = std::move(opened->state);
         // The old device is closed only now, after the new one was opened
@@ -65,8 +67,10 @@ void App::connect(Clock::time_point now) {
     if (opened.error().kind() == ErrorKind::NotFound) {
         // The mere absence of a mouse is covered by the no-device screen.
         error.reset();
+        error_kind.reset();
     } else {
         error = fmt::format("Connect failed: {}", opened.error().message());
+        error_kind = opened.error().kind();
     }
 }
 
@@ -80,6 +84,7 @@ bool App::handle_result(std::string_view label, const Result<void>& result) {
     } else {
         error = fmt::format("{}: {}", label, result.error().message());
     }
+    error_kind = result.error().kind();
     return false;
 }
 

@@ -13,6 +13,9 @@
 
 namespace vexil::gui {
 
+// The window's log target.
+inline constexpr std::string_view GUI_LOG_TARGET = "vexil_gui";
+
 using Clock = std::chrono::steady_clock;
 
 // Shortest time between two automatic attempts, and longest wait between
@@ -51,6 +54,8 @@ public:
     std::optional<Device> current_device;
     DeviceState device_state;
     std::optional<std::string> error;
+    // The kind of the library failure behind `error`, when one is.
+    std::optional<ErrorKind> error_kind;
     Clock::time_point last_attempt;
     Tab tab = Tab::Overview;
 
@@ -62,7 +67,7 @@ public:
     EffectKind effect_edit = EffectKind::Spectrum;
     Rgb color_edit{255, 0, 0};
     Rgb color2_edit{0, 255, 0};
-    std::uint8_t speed_edit = 2;
+    std::uint8_t speed_edit = session::DEFAULT_REACTIVE_SPEED;
     std::uint8_t threshold_edit = 15;
     std::uint16_t idle_edit = 600;
 };

@@ -32,9 +32,7 @@ bool offers_power(const App& app) {
     return spec.battery.has_value() || spec.idle.has_value();
 }
 
-bool mentions_permission(const std::optional<std::string>& error) {
-    return error && (error->contains("permission") || error->contains("Permission"));
-}
+bool permission_was_denied(const App& app) { return app.error_kind == ErrorKind::PermissionDenied; }
 
 void begin_pane(const char* id, ImVec2 pos, ImVec2 size, ImGuiWindowFlags flags) {
     ImGui::SetNextWindowPos(pos);
@@ -91,7 +89,7 @@ void no_device_screen(const App& app) {
     gap(8);
     label("Plug in a supported device. Reconnect attempts run automatically.", Align::Centre);
     gap(8);
-    if (mentions_permission(app.error)) {
+    if (permission_was_denied(app)) {
         label("Permission denied opening the HID node.", Align::Centre);
         label("Install the bundled udev rule: `vexil udev install`", Align::Centre);
         label("(or launch this program with sudo).", Align::Centre);

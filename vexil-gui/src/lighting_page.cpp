@@ -14,22 +14,6 @@
 namespace vexil::gui {
 namespace {
 
-struct EffectChoice {
-    EffectKind kind;
-    const char* text;
-};
-
-// Every kind in the order the page offers them.
-constexpr std::array<EffectChoice, 7> EFFECT_CHOICES{{
-    {EffectKind::Off, "Off"},
-    {EffectKind::Static, "Static"},
-    {EffectKind::Spectrum, "Spectrum"},
-    {EffectKind::BreathRandom, "Breath (random)"},
-    {EffectKind::BreathSingle, "Breath (single)"},
-    {EffectKind::BreathDual, "Breath (dual)"},
-    {EffectKind::Reactive, "Reactive"},
-}};
-
 void brightness_section(App& app, const Zone& zone, PendingChange& pending) {
     heading(fmt::format("Brightness ({})", zone.name));
     fit_next_slider("##brightness");
@@ -39,40 +23,32 @@ void brightness_section(App& app, const Zone& zone, PendingChange& pending) {
 
 void effect_choices(App& app, const LightingCaps& lighting) {
     WrapRow row;
-    for (const EffectChoice& choice : EFFECT_CHOICES) {
-        if (std::ranges::find(lighting.effects, choice.kind) == lighting.effects.end()) {
+    for (const session::EffectInfo& effect : session::EFFECTS) {
+        if (std::ranges::find(lighting.effects, effect.kind) == lighting.effects.end()) {
             continue;
         }
-        row.next(text_width(choice.text));
-        selectable(choice.text, app.effect_edit, choice.kind);
+        const std::string label(effect.label);
+        row.next(text_width(label.c_str()));
+        selectable(label.c_str(), app.effect_edit, effect.kind);
     }
 }
 
 // The colour and speed controls of the chosen kind, offered by the device
 // or not: a kind it lacks is refused when applied.
 void effect_controls(App& app) {
-    switch (app.effect_edit) {
-        case EffectKind::Static:
-        case EffectKind::BreathSingle:
-            color_button("##color", app.color_edit);
-            break;
-        case EffectKind::BreathDual: {
-            Row row(frame_height());
-            row.next(frame_height());
-            color_button("##color", app.color_edit);
-            row.next(frame_height());
-            color_button("##color2", app.color2_edit);
-            break;
-        }
-        case EffectKind::Reactive:
-            color_button("##color", app.color_edit);
-            fit_next_slider("speed");
-            slider("speed", app.speed_edit, REACTIVE_SPEED_MIN, REACTIVE_SPEED_MAX);
-            break;
-        case EffectKind::Off:
-        case EffectKind::Spectrum:
-        case EffectKind::BreathRandom:
-            break;
+    const session::EffectInfo& effect = session::effect_info(app.effect_edit);
+    if (effect.takes_color2) {
+        Row row(frame_height());
+        row.next(frame_height());
+        color_button("##color", app.color_edit);
+        row.next(frame_height());
+        color_button("##color2", app.color2_edit);
+    } else if (effect.takes_color) {
+        color_button("##color", app.color_edit);
+    }
+    if (effect.takes_speed) {
+        fit_next_slider("speed");
+        slider("speed", app.speed_edit, REACTIVE_SPEED_MIN, REACTIVE_SPEED_MAX);
     }
 }
 

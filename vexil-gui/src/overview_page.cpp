@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vexil/program.hpp>
 
 #include "fonts.hpp"
 #include "pages.hpp"
@@ -71,7 +72,7 @@ void show_overview_page(App& app) {
     gap(16);
     separator();
     gap(8);
-    label(fmt::format("vexil-gui {}", session::version_text()));
+    label(fmt::format("vexil-gui {}", program::version_text()));
 }
 
 }  // namespace vexil::gui

@@ -185,9 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "Connect failed: HID I/O error: Failed to open a device with path '/dev/hidsim0': "
                   "Input/output error",
                   true, true, false},
-        StateCase{"CapitalPermission", no_bus, set_error("Permission to open was refused"),
-                  "Permission to open was refused", true, true, true},
-        StateCase{"UpperCaseIsNotAMention", no_bus, set_error("PERMISSION"), "PERMISSION", true, true, false},
+        // The hint follows the error's kind, not words in its text.
+        StateCase{"PermissionWordWithoutTheKind", no_bus, set_error("Permission to open was refused"),
+                  "Permission to open was refused", true, true, false},
+        StateCase{"UpperCaseWordWithoutTheKind", no_bus, set_error("PERMISSION"), "PERMISSION", true, true,
+                  false},
+        StateCase{"DeniedKindWithAnyText", no_bus,
+                  [](App& app) {
+                      app.error = "Connect failed";
+                      app.error_kind = ErrorKind::PermissionDenied;
+                  },
+                  "Connect failed", true, true, true},
         StateCase{"FailedCommandWhileConnected", [] { hidsim::add_mouse(test::sim_mouse(FULL)); },
                   set_error("set DPI: device reports the command is not supported"),
                   "set DPI: device reports the command is not supported", true, false, false},

@@ -10,6 +10,7 @@
 #include <hidsim/hidsim.hpp>
 #include <string>
 #include <vector>
+#include <vexil/program.hpp>
 
 #include "headless.hpp"
 #include "page_test_support.hpp"
@@ -33,7 +34,7 @@ std::vector<std::string> overview(const std::vector<std::string>& values) {
         layout.push_back("label:" + values.at(i));
     }
     layout.insert(layout.end(), {"gap:16", "separator", "gap:8",
-                                 fmt::format("label:vexil-gui {}", session::version_text())});
+                                 fmt::format("label:vexil-gui {}", program::version_text())});
     return layout;
 }
 

@@ -250,4 +250,13 @@ const DeviceSpec* find_device_spec(std::uint16_t vendor_id, std::uint16_t produc
     return nullptr;
 }
 
+const Zone* find_zone(const LightingCaps& lighting, std::string_view name) noexcept {
+    for (const Zone& zone : lighting.zones) {
+        if (equal_ignoring_ascii_case(zone.name, name)) {
+            return &zone;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace vexil

@@ -134,6 +134,12 @@ DeviceError DeviceError::command_failed() { return DeviceError(ErrorKind::Comman
 
 DeviceError DeviceError::command_timeout() { return DeviceError(ErrorKind::CommandTimeout); }
 
+DeviceError DeviceError::deadline_passed() {
+    DeviceError e(ErrorKind::CommandTimeout);
+    e.past_deadline_ = true;
+    return e;
+}
+
 DeviceError DeviceError::not_supported() { return DeviceError(ErrorKind::NotSupported); }
 
 DeviceError DeviceError::unknown_status(std::uint8_t status) {
@@ -153,9 +159,7 @@ std::string DeviceError::message() const { return MESSAGES[static_cast<std::size
 DeviceError classify_hid_error(std::string description) {
     std::string lowered = description;
     // ASCII letters only; other bytes (including UTF-8 sequences) stay as they are.
-    std::ranges::transform(lowered, lowered.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::ranges::transform(lowered, lowered.begin(), ascii_lower);
     for (const auto& rule : CLASSIFY_RULES) {
         if (lowered.find(rule.needle) != std::string::npos) {
             return rule.kind == ErrorKind::PermissionDenied ? DeviceError::permission_denied()

@@ -140,7 +140,7 @@ protected:
     void TearDown() override { hidsim::reset(); }
 };
 
-TEST_F(HidContextTest, CreateListsEveryInterfaceInBusOrder) {
+TEST_F(HidContextTest, RefreshListsEveryInterfaceInBusOrder) {
     auto first = mouse_config(0x00a3, {1, 0});
     first.serial_number = L"PM1";
     hidsim::add_mouse(first);
@@ -149,8 +149,9 @@ TEST_F(HidContextTest, CreateListsEveryInterfaceInBusOrder) {
     second.path = "/dev/other";
     hidsim::add_mouse(second);
 
-    const auto context = HidContext::create();
+    auto context = HidContext::create();
     ASSERT_TRUE(context.has_value()) << context.error().message();
+    context->refresh_device_list();
     const auto devices = context->devices();
     ASSERT_EQ(devices.size(), 3U);
     EXPECT_EQ(devices[0].vendor_id, 0x1532);
@@ -165,6 +166,48 @@ TEST_F(HidContextTest, CreateListsEveryInterfaceInBusOrder) {
     EXPECT_EQ(devices[2].path, "/dev/other");
 }
 
+TEST_F(HidContextTest, CreateOnlyInitialisesAndListsNothing) {
+    hidsim::add_mouse(mouse_config(0x00a3));
+    const auto context = HidContext::create();
+    ASSERT_TRUE(context.has_value());
+    EXPECT_TRUE(context->devices().empty());
+    EXPECT_TRUE(hidsim::traffic().empty()) << "creating a context must not enumerate";
+    EXPECT_TRUE(hidsim::library_initialised());
+}
+
+// hidapi is one library per process: it stays initialised while any context
+// holds it, whichever order they go in.
+TEST_F(HidContextTest, TheLastOwnerReleasesTheLibrary) {
+    {
+        auto first = HidContext::create();
+        ASSERT_TRUE(first.has_value());
+        {
+            auto second = HidContext::create();
+            ASSERT_TRUE(second.has_value());
+        }
+        EXPECT_TRUE(hidsim::library_initialised()) << "destroying one context closed hidapi under another";
+        hidsim::add_mouse(mouse_config(0x00a3));
+        first->refresh_device_list();
+        EXPECT_TRUE(Transport::open(*first, 0x1532, 0x00a3, -1).has_value());
+    }
+    EXPECT_FALSE(hidsim::library_initialised()) << "the last owner must release hidapi";
+}
+
+TEST_F(HidContextTest, MovesKeepOneOwnershipEach) {
+    auto a = HidContext::create();
+    auto b = HidContext::create();
+    ASSERT_TRUE(a.has_value() && b.has_value());
+    {
+        HidContext moved(std::move(*a));  // a no longer owns
+        *a = std::move(*b);               // a takes b's ownership back
+    }
+    EXPECT_TRUE(hidsim::library_initialised()) << "a still owns the library";
+    *b = std::move(*a);  // a moved-from context assigned over another: one owner is left
+    EXPECT_TRUE(hidsim::library_initialised());
+    { HidContext last(std::move(*b)); }
+    EXPECT_FALSE(hidsim::library_initialised());
+}
+
 TEST_F(HidContextTest, CreateFailsWhenTheLibraryDoesNotInitialise) {
     hidsim::set_init_fails(true);
     const auto context = HidContext::create();
@@ -177,6 +220,7 @@ TEST_F(HidContextTest, RefreshReplacesTheListAndAFailedEnumerationEmptiesIt) {
     hidsim::add_mouse(mouse_config(0x00a3));
     auto context = HidContext::create();
     ASSERT_TRUE(context.has_value());
+    context->refresh_device_list();
     ASSERT_EQ(context->devices().size(), 1U);
 
     const auto second = hidsim::add_mouse(mouse_config(0x0084));
@@ -198,6 +242,7 @@ TEST_F(HidContextTest, MovingCarriesTheList) {
     hidsim::add_mouse(mouse_config(0x00a3));
     auto created = HidContext::create();
     ASSERT_TRUE(created.has_value());
+    created->refresh_device_list();
     HidContext moved(std::move(*created));
     ASSERT_EQ(moved.devices().size(), 1U);
 
@@ -222,6 +267,7 @@ protected:
     HidContext context() {
         auto created = HidContext::create();
         EXPECT_TRUE(created.has_value());
+        created->refresh_device_list();
         return std::move(*created);
     }
 
@@ -369,6 +415,7 @@ protected:
         auto api = HidContext::create();
         ASSERT_TRUE(api.has_value());
         api_.emplace(std::move(*api));
+        api_->refresh_device_list();
         auto transport = Transport::open(*api_, 0x1532, PID, 0);
         ASSERT_TRUE(transport.has_value()) << transport.error().message();
         transport_.emplace(std::move(*transport));
@@ -497,10 +544,10 @@ TEST_P(TransactReply, EndsAsExpected) {
 constexpr auto UNTIL_DEADLINE = Reads::UntilDeadline;
 
 const ReplyCase REPLY_CASES[] = {
-    // Statuses. Unprocessed (0x00) and busy (0x01) replies are read again;
-    // still so at the deadline, they are taken as successes.
-    {"Status00", with([](auto& f) { f.status = 0x00; }), std::nullopt, UNTIL_DEADLINE},
-    {"Status01", with([](auto& f) { f.status = 0x01; }), std::nullopt, UNTIL_DEADLINE},
+    // Statuses. Unprocessed (0x00) and busy (0x01) replies are read again.
+    // Never final: re-read until the deadline, then a timeout, not a success.
+    {"Status00", with([](auto& f) { f.status = 0x00; }), DeviceError::deadline_passed(), UNTIL_DEADLINE},
+    {"Status01", with([](auto& f) { f.status = 0x01; }), DeviceError::deadline_passed(), UNTIL_DEADLINE},
     {"Status02", with([](auto& f) { f.status = 0x02; }), std::nullopt},
     {"Status03Failed", with([](auto& f) { f.status = 0x03; }), DeviceError::command_failed()},
     {"Status04Timeout", with([](auto& f) { f.status = 0x04; }), DeviceError::command_timeout()},
@@ -735,15 +782,14 @@ const LateCase LATE_CASES[] = {
      false,
      STALE_RX,
      REAL_RX},
-    // At the deadline the last reply is judged as ever: busy is a success
-    // with the busy reply's (empty) arguments, another command's echo a
-    // mismatch.
+    // At the deadline nothing has confirmed the request: still busy is a
+    // timeout, another command's echo a mismatch.
     {"BusyPastTheDeadline",
      receiver(NEVER, 0, Late::Busy),
      {},
-     std::nullopt,
-     0x01,
-     0x00,
+     DeviceError::deadline_passed(),
+     0,
+     0,
      2,
      MAX_READS,
      true,
@@ -849,8 +895,7 @@ TEST_P(TransactLate, ReadsAgainUntilTheReplyIsFinal) {
         expected.push_back(n == 1 ? "trace RX " + rx : fmt::format("trace RX read={} t=*ms {}", n, rx));
     }
     if (c.deadline) {
-        expected.push_back(fmt::format("trace RX not final after 500 ms and {} reads; judging the last reply",
-                                       replies.size()));
+        expected.push_back(fmt::format("trace RX not final after 500 ms and {} reads", replies.size()));
     }
     EXPECT_EQ(without_times(log.lines()), expected);
 }

@@ -1,5 +1,8 @@
 // The writes a program can make: one library command each, and what a
 // success changes in the snapshot.
+#include <cstddef>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "vexil/session.hpp"
@@ -12,7 +15,23 @@ struct Overloaded : Ts... {
     using Ts::operator()...;
 };
 
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < EFFECTS.size(); ++i) {
+            if (static_cast<std::size_t>(EFFECTS[i].kind) != i) return false;
+        }
+        return true;
+    }(),
+    "effect rows must follow the order of EffectKind");
+
 }  // namespace
+
+std::optional<EffectKind> find_effect(std::string_view name) noexcept {
+    for (const EffectInfo& effect : EFFECTS) {
+        if (effect.name == name) return effect.kind;
+    }
+    return std::nullopt;
+}
 
 Effect effect_of(EffectKind kind, Rgb color, Rgb color2, std::uint8_t speed) noexcept {
     switch (kind) {

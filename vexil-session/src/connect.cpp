@@ -5,14 +5,10 @@
 
 namespace vexil::session {
 
-Result<Device> open_listed_device(const HidContext& hid, const std::optional<DeviceSelector>& selector) {
-    return selector ? open_device_by_id(hid, selector->vendor_id, selector->product_id)
-                    : open_first_supported(hid);
-}
-
 Result<Device> open_device(HidContext& hid, const std::optional<DeviceSelector>& selector) {
     hid.refresh_device_list();
-    return open_listed_device(hid, selector);
+    return selector ? open_device_by_id(hid, selector->vendor_id, selector->product_id)
+                    : open_first_supported(hid);
 }
 
 Result<Connection> connect(HidContext& hid, const std::optional<DeviceSelector>& selector) {

@@ -113,5 +113,40 @@ TEST_P(LateReceiverSnapshot, ReadsEveryValue) {
 INSTANTIATE_TEST_SUITE_P(Receivers, LateReceiverSnapshot, testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A receiver that stays busy past the transport's deadline: the read that
+// timed out ends the snapshot, since each later read would wait as long.
+TEST_F(LateReceiverSnapshot, ATimedOutReadEndsTheSnapshot) {
+    hidsim::add_mouse(lancehead({"Silent", 0x006f, 2000ms, Late::Busy, 0}));
+    auto hid = HidContext::create();
+    ASSERT_TRUE(hid.has_value()) << hid.error().message();
+
+    const auto connection = connect(*hid, DeviceSelector{RAZER_VENDOR_ID, 0x006f});
+    ASSERT_TRUE(connection.has_value()) << connection.error().message();
+
+    DeviceState expected;
+    expected.name = std::string(connection->device.device_spec().name);
+    expected.read_timeout = DeviceError::deadline_passed();
+    EXPECT_EQ(connection->state, expected) << "no value may be made up from a busy reply";
+    ASSERT_EQ(hidsim::written_reports().size(), 1U) << "only the serial was asked for";
+    EXPECT_EQ(hidsim::command_key(hidsim::written_reports()[0][7], hidsim::written_reports()[0][8]),
+              SNAPSHOT_COMMANDS.front());
+}
+
+// A mouse reporting a timeout itself (status 0x04) answered at once: the
+// snapshot goes on.
+TEST_F(LateReceiverSnapshot, ATimeoutTheMouseReportsDoesNotEndIt) {
+    hidsim::MouseConfig config = lancehead({"Wired", 0x0059, 0ms, Late::Busy, 1});
+    config.command_faults[hidsim::command_key(0x00, 0x82)].status = 0x04;
+    hidsim::add_mouse(config);
+    auto hid = HidContext::create();
+    ASSERT_TRUE(hid.has_value());
+    const auto connection = connect(*hid, std::nullopt);
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_EQ(connection->state.serial, std::nullopt);
+    EXPECT_EQ(connection->state.read_timeout, std::nullopt);
+    EXPECT_EQ(connection->state.idle_seconds, 600);
+    EXPECT_EQ(hidsim::written_reports().size(), SNAPSHOT_COMMANDS.size());
+}
+
 }  // namespace
 }  // namespace vexil::session

@@ -173,6 +173,8 @@ std::vector<std::vector<std::uint8_t>> written_reports(MouseHandle handle = -1);
 int open_count();    // successful opens so far
 int close_count();   // hid_close calls so far
 int handles_open();  // opened and not yet closed
+// Whether hidapi is initialised: after a successful hid_init, until hid_exit.
+bool library_initialised();
 
 // How hidsim itself behaves as a device, beyond the header fields above:
 // - a fault's `status` other than 0x00..0x02 means the mouse refused the

@@ -72,6 +72,9 @@ public:
     static DeviceError response_mismatch();
     static DeviceError command_failed();
     static DeviceError command_timeout();
+    // CommandTimeout from the transport itself: the mouse still answered
+    // busy when the re-read deadline passed, rather than reporting 0x04.
+    static DeviceError deadline_passed();
     static DeviceError not_supported();
     static DeviceError unknown_status(std::uint8_t status);
     // Keeps its own copy of the reason.
@@ -88,6 +91,9 @@ public:
     [[nodiscard]] std::size_t expected() const noexcept { return expected_; }
     [[nodiscard]] std::uint8_t status() const noexcept { return status_; }
     [[nodiscard]] std::string_view reason() const noexcept { return reason_; }
+    // For CommandTimeout: whether the transport gave up waiting (true) or
+    // the device reported the timeout (false).
+    [[nodiscard]] bool past_deadline() const noexcept { return past_deadline_; }
 
     bool operator==(const DeviceError&) const = default;
 
@@ -102,6 +108,7 @@ private:
     std::size_t got_ = 0;
     std::size_t expected_ = 0;
     std::uint8_t status_ = 0;
+    bool past_deadline_ = false;
 };
 
 template <typename T>
@@ -119,6 +126,20 @@ struct DeviceSelector {
     std::uint16_t product_id = 0;
     bool operator==(const DeviceSelector&) const = default;
 };
+
+// ASCII letters folded to lower case; every other byte (UTF-8 sequences
+// included) stays as it is.
+[[nodiscard]] constexpr char ascii_lower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// Equal but for the case of ASCII letters.
+[[nodiscard]] constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    }
+    return true;
+}
 
 // Parses "VID:PID" (hexadecimal, each side trimmed, optional 0x prefix).
 [[nodiscard]] Result<DeviceSelector> parse_vid_pid(std::string_view text);
@@ -172,9 +193,12 @@ struct HidDeviceEntry {
 };
 
 // The initialised hidapi library plus its cached enumeration list.
-// Move-only; the last owner releases the library.
+// Move-only. hidapi is one library per process: every context shares it,
+// and the last context destroyed releases it (hid_exit).
 class HidContext {
 public:
+    // Initialises hidapi; the list starts empty and opens nothing until
+    // refresh_device_list fills it.
     [[nodiscard]] static Result<HidContext> create();
 
     HidContext(HidContext&& other) noexcept;
@@ -214,9 +238,10 @@ public:
     // the status. A reply that is not final (status 0x00 or 0x01, or the
     // echo of another request: a wireless receiver answering late) is read
     // again, without resending, after pauses of 1 ms doubling to 16 ms, until
-    // a final reply or 500 ms after the write; the last reply read is then
-    // judged as usual. Each re-read is traced. Write and read failures end
-    // the exchange at once.
+    // a final reply or 500 ms after the write. A reply still busy with this
+    // request then is CommandTimeout (past_deadline), one that echoes
+    // another request ResponseMismatch. Each re-read is traced. Write and
+    // read failures end the exchange at once.
     [[nodiscard]] Result<Report> transact(const Report& request);
 
     [[nodiscard]] std::chrono::nanoseconds delay() const noexcept { return delay_; }
@@ -309,6 +334,9 @@ inline constexpr std::size_t DEVICE_CATALOGUE_SIZE = 111;
 
 // Every supported model; the order decides automatic selection.
 extern const std::array<DeviceSpec, DEVICE_CATALOGUE_SIZE> DEVICE_CATALOGUE;
+
+// The zone with this name in any case of its ASCII letters, or nullptr.
+[[nodiscard]] const Zone* find_zone(const LightingCaps& lighting, std::string_view name) noexcept;
 
 // The record for these ids, or nullptr.
 [[nodiscard]] const DeviceSpec* find_device_spec(std::uint16_t vendor_id, std::uint16_t product_id) noexcept;

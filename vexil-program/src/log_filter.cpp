@@ -8,11 +8,14 @@
 #include <array>
 #include <memory>
 #include <ranges>
+#include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 
-#include "vexil/session.hpp"
+#include "vexil/program.hpp"
 
-namespace vexil::session {
+namespace vexil::program {
 namespace {
 
 using spdlog::level::level_enum;
@@ -62,13 +65,8 @@ std::optional<level_enum> parse_log_level(std::string_view word) {
         {"off", level_enum::off},
         {"none", level_enum::off},
     }};
-    const auto same = [word](std::string_view candidate) {
-        return std::ranges::equal(word, candidate, [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-        });
-    };
     for (const auto& [name, level] : WORDS) {
-        if (same(name)) {
+        if (equal_ignoring_ascii_case(word, name)) {
             return level;
         }
     }
@@ -130,10 +128,14 @@ level_enum LogFilter::level_for(std::string_view target) const {
     return directives.empty() ? level_enum::err : level_enum::off;
 }
 
-std::string default_log_filter(unsigned verbose) {
+std::string default_log_filter(std::span<const std::string_view> targets, unsigned verbose) {
     static constexpr std::array<std::string_view, 4> WORDS{"warn", "info", "debug", "trace"};
     const std::string_view word = WORDS[std::min<std::size_t>(verbose, WORDS.size() - 1)];
-    return fmt::format("vexil_gui={0},vexil_hid={0}", word);
+    std::string filter;
+    for (const std::string_view target : targets) {
+        filter += fmt::format("{}{}={}", filter.empty() ? "" : ",", target, word);
+    }
+    return filter;
 }
 
 spdlog::color_mode parse_log_style(std::optional<std::string_view> style) {
@@ -146,7 +148,8 @@ spdlog::color_mode parse_log_style(std::optional<std::string_view> style) {
     return spdlog::color_mode::automatic;
 }
 
-void install_loggers(const LogFilter& filter, spdlog::color_mode colors) {
+void install_loggers(std::span<const std::string_view> loggers, const LogFilter& filter,
+                     spdlog::color_mode colors) {
     auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>(colors);
     sink->set_pattern("[%^%l%$ %n] %v");
     const auto make = [&](std::string_view target) {
@@ -156,8 +159,9 @@ void install_loggers(const LogFilter& filter, spdlog::color_mode colors) {
     };
     // The default logger has no target of its own: it gets the bare level.
     spdlog::set_default_logger(make(""));
-    spdlog::register_logger(make(GUI_LOG_TARGET));
-    spdlog::register_logger(make(TRANSPORT_LOG_TARGET));
+    for (const std::string_view target : loggers) {
+        spdlog::register_logger(make(target));
+    }
 }
 
-}  // namespace vexil::session
+}  // namespace vexil::program

@@ -7,9 +7,9 @@
 
 #include <string>
 #include <vector>
-#include <vexil/session.hpp>
+#include <vexil/program.hpp>
 
-namespace vexil::session {
+namespace vexil::program {
 namespace {
 
 // Whether fd is open on /dev/null.
@@ -68,4 +68,4 @@ INSTANTIATE_TEST_SUITE_P(Session, StandardStreams,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vexil::session
+}  // namespace vexil::program

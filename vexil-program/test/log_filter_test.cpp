@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vexil/session.hpp>
+#include <vexil/program.hpp>
 
-namespace vexil::session {
+namespace vexil::program {
 namespace {
 
 using spdlog::level::level_enum;
@@ -123,14 +124,18 @@ TEST(LogFilter, DefaultFilterFollowsVerbosity) {
         unsigned verbose;
         std::string_view expected;
     };
+    constexpr std::array<std::string_view, 2> TARGETS{"vexil_gui", "vexil_hid"};
     for (const Case& c :
          {Case{0, "vexil_gui=warn,vexil_hid=warn"}, Case{1, "vexil_gui=info,vexil_hid=info"},
           Case{2, "vexil_gui=debug,vexil_hid=debug"}, Case{3, "vexil_gui=trace,vexil_hid=trace"},
           Case{5, "vexil_gui=trace,vexil_hid=trace"}, Case{255, "vexil_gui=trace,vexil_hid=trace"}}) {
-        EXPECT_EQ(default_log_filter(c.verbose), c.expected) << "verbose " << c.verbose;
+        EXPECT_EQ(default_log_filter(TARGETS, c.verbose), c.expected) << "verbose " << c.verbose;
         // The default filter must itself parse cleanly.
-        EXPECT_TRUE(parse_log_filter(default_log_filter(c.verbose)).warnings.empty());
+        EXPECT_TRUE(parse_log_filter(default_log_filter(TARGETS, c.verbose)).warnings.empty());
     }
+    constexpr std::array<std::string_view, 3> THREE{"vexil_cli", "vexil_session", "vexil_hid"};
+    EXPECT_EQ(default_log_filter(THREE, 2), "vexil_cli=debug,vexil_session=debug,vexil_hid=debug");
+    EXPECT_EQ(default_log_filter({}, 2), "");
 }
 
 TEST(LogFilter, StyleChoosesColours) {
@@ -146,6 +151,9 @@ TEST(LogFilter, StyleChoosesColours) {
     }
 }
 
+constexpr std::string_view GUI_LOG_TARGET = "vexil_gui";
+constexpr std::array<std::string_view, 2> LOGGERS{GUI_LOG_TARGET, TRANSPORT_LOG_TARGET};
+
 // install_loggers touches spdlog's process-wide registry: restore it after.
 class InstalledLoggers : public testing::Test {
 protected:
@@ -159,7 +167,7 @@ protected:
 };
 
 TEST_F(InstalledLoggers, RegistersBothTargetsWithTheirLevels) {
-    install_loggers(parse_log_filter("error,vexil_gui=info,vexil_hid::transport=trace"),
+    install_loggers(LOGGERS, parse_log_filter("error,vexil_gui=info,vexil_hid::transport=trace"),
                     spdlog::color_mode::never);
     const auto gui = spdlog::get(std::string{GUI_LOG_TARGET});
     const auto transport = spdlog::get("vexil_hid::transport");
@@ -175,4 +183,4 @@ TEST_F(InstalledLoggers, RegistersBothTargetsWithTheirLevels) {
 }
 
 }  // namespace
-}  // namespace vexil::session
+}  // namespace vexil::program

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vexil/session.hpp"
+#include "vexil/program.hpp"
 
-namespace vexil::session {
+namespace vexil::program {
 
-void set_up_logging(unsigned verbose) {
+void set_up_logging(const LogSetup& setup, unsigned verbose) {
     const char* env_filter = std::getenv(LOG_FILTER_ENV);
     const char* env_style = std::getenv(LOG_STYLE_ENV);
     const LogFilter filter =
-        parse_log_filter(env_filter != nullptr ? env_filter : default_log_filter(verbose));
-    install_loggers(filter, parse_log_style(env_style != nullptr ? std::optional<std::string_view>{env_style}
+        parse_log_filter(env_filter != nullptr ? env_filter : default_log_filter(setup.default_filter, verbose));
+    install_loggers(setup.loggers, filter, parse_log_style(env_style != nullptr ? std::optional<std::string_view>{env_style}
                                                                  : std::nullopt));
     // Straight to stderr, so a filter that silences everything still shows them.
     for (const std::string& warning : filter.warnings) {
@@ -21,4 +21,4 @@ void set_up_logging(unsigned verbose) {
     }
 }
 
-}  // namespace vexil::session
+}  // namespace vexil::program

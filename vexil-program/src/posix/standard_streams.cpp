@@ -1,10 +1,13 @@
-// Keeping descriptors 0-2 taken for the whole run.
+// Descriptors 0-2 kept taken for the whole run, and SIGPIPE ignored, on
+// POSIX systems.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "vexil/session.hpp"
+#include <csignal>
 
-namespace vexil::session {
+#include "vexil/program.hpp"
+
+namespace vexil::program {
 
 void protect_standard_streams() noexcept {
     // open() takes the lowest free number, so filling them in order puts
@@ -18,4 +21,6 @@ void protect_standard_streams() noexcept {
     }
 }
 
-}  // namespace vexil::session
+void ignore_broken_pipes() noexcept { std::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace vexil::program

@@ -1,0 +1,141 @@
+// vexil-program: what each Vexil program does around its work.
+//
+// The logging set-up (a target=level filter over spdlog), the build's
+// version text, the standard descriptors and broken pipes, and the options
+// both programs share (-v, --device, the usage-error status). None of it
+// knows a mouse; the session layer and the library do that.
+#pragma once
+
+#include <spdlog/common.h>
+
+#include <cstddef>
+#include <expected>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <vexil/hid.hpp>
+
+namespace CLI {
+class App;
+class Option;
+class ParseError;
+}  // namespace CLI
+
+namespace vexil::program {
+
+// ---------------------------------------------------------------------------
+// Logging: a filter of target=level directives over spdlog.
+//
+// Filter syntax (comma-separated, white space around items ignored):
+//   target=level   the level for target and its "::" sub-targets
+//   target         every level for target (same as target=trace)
+//   level          the level of every target no directive names
+// The longest matching target wins; for the same target the later directive
+// wins. Without a bare level, unnamed targets are off; an empty filter
+// logs errors only. Level words: trace, debug, info, warn, error, off, in
+// any case, plus the aliases warning, err, critical and none.
+
+// The environment variables that replace the default filter and choose
+// coloured output.
+inline constexpr const char* LOG_FILTER_ENV = "VEXIL_LOG";
+inline constexpr const char* LOG_STYLE_ENV = "VEXIL_LOG_STYLE";
+
+struct LogDirective {
+    std::string target;
+    spdlog::level::level_enum level = spdlog::level::off;
+    bool operator==(const LogDirective&) const = default;
+};
+
+struct LogFilter {
+    std::vector<LogDirective> directives;               // in the order given
+    std::optional<spdlog::level::level_enum> fallback;  // the bare level, if any
+    std::vector<std::string> warnings;                  // one per skipped directive
+
+    // The level that applies to target (an empty target: only the fallback).
+    [[nodiscard]] spdlog::level::level_enum level_for(std::string_view target) const;
+};
+
+// Parses a filter; malformed directives are skipped with a warning each.
+[[nodiscard]] LogFilter parse_log_filter(std::string_view text);
+
+// Parses one level word; nullopt when it is not one.
+[[nodiscard]] std::optional<spdlog::level::level_enum> parse_log_level(std::string_view word);
+
+// "a={0},b={0}" for the targets a, b with warn, info, debug or trace for
+// a verbosity of 0, 1, 2, 3+.
+[[nodiscard]] std::string default_log_filter(std::span<const std::string_view> targets, unsigned verbose);
+
+// always / never / anything else (or unset) = automatic.
+[[nodiscard]] spdlog::color_mode parse_log_style(std::optional<std::string_view> style);
+
+// Registers a logger for each of `loggers` and the default logger, all
+// writing "[level target] message" to one shared stderr sink, with the
+// levels `filter` gives them. Call once, before anything logs.
+void install_loggers(std::span<const std::string_view> loggers, const LogFilter& filter,
+                     spdlog::color_mode colors);
+
+// A program's logging: the targets its default filter names and the
+// loggers it registers.
+struct LogSetup {
+    std::span<const std::string_view> default_filter;
+    std::span<const std::string_view> loggers;
+};
+
+// The programs' start-up: the default filter for this -v count unless
+// VEXIL_LOG replaces it, the style VEXIL_LOG_STYLE asks for, the loggers
+// installed, and each skipped directive's warning printed straight to stderr.
+void set_up_logging(const LogSetup& setup, unsigned verbose);
+
+// ---------------------------------------------------------------------------
+// Process
+
+// The build's version text: "<rev7> (<rev12>, built <RFC 3339 UTC time>)",
+// 55 characters, fixed at build time.
+[[nodiscard]] std::string_view version_text() noexcept;
+
+// Reopens each of the standard descriptors 0-2 that is closed onto the null
+// device, so no file or socket opened later can take its number and receive
+// what is meant for stdin, stdout or stderr. Call first in main.
+void protect_standard_streams() noexcept;
+
+// Makes a write to a closed pipe fail with an error instead of ending the
+// process, so each program decides what a broken pipe means.
+void ignore_broken_pipes() noexcept;
+
+// ---------------------------------------------------------------------------
+// The options both programs share
+
+// Usage errors of every kind leave with this status.
+inline constexpr int USAGE_ERROR = 2;
+
+// `-v` (counted) and `-d/--device VID:PID`, added to a CLI11 command and
+// read back after the parse.
+class SharedOptions {
+public:
+    // Adds "-v,--verbose" to `command`.
+    void add_verbose(CLI::App& command);
+    // Adds "-d,--device"; a program may add it to several subcommands.
+    void add_device(CLI::App& command);
+
+    // The -v count, at most 255.
+    [[nodiscard]] unsigned verbose() const noexcept;
+    // The selector --device names, nullopt without one. A malformed one is
+    // reported on `err` as "invalid --device: <message>" and gives
+    // USAGE_ERROR.
+    [[nodiscard]] std::expected<std::optional<DeviceSelector>, int> device(std::ostream& err) const;
+
+private:
+    std::size_t verbose_ = 0;
+    std::string device_text_;
+    std::vector<const CLI::Option*> device_options_;
+};
+
+// Ends a failed parse as CLI11 would: help, version or the usage error on
+// `out` or `err`, then 0 for help and version and USAGE_ERROR otherwise.
+[[nodiscard]] int finish_parse(const CLI::App& command, const CLI::ParseError& error, std::ostream& out,
+                               std::ostream& err);
+
+}  // namespace vexil::program

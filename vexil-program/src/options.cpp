@@ -1,0 +1,54 @@
+// The options both programs share, on CLI11.
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <ostream>
+
+#include "vexil/program.hpp"
+
+namespace vexil::program {
+namespace {
+
+constexpr std::size_t MAX_VERBOSE = 255;
+
+}  // namespace
+
+void SharedOptions::add_verbose(CLI::App& command) {
+    // Counted occurrences only: "--verbose=5" is a usage error, not five.
+    command.add_flag("-v,--verbose", verbose_, "Increase log verbosity. -v info, -vv debug, -vvv trace")
+        ->disable_flag_override();
+}
+
+void SharedOptions::add_device(CLI::App& command) {
+    device_options_.push_back(
+        command
+            .add_option("-d,--device", device_text_,
+                        "Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`)")
+            ->type_name("VID:PID"));
+}
+
+unsigned SharedOptions::verbose() const noexcept {
+    return static_cast<unsigned>(std::min(verbose_, MAX_VERBOSE));
+}
+
+std::expected<std::optional<DeviceSelector>, int> SharedOptions::device(std::ostream& err) const {
+    const bool given =
+        std::ranges::any_of(device_options_, [](const CLI::Option* o) { return o->count() > 0; });
+    if (!given) return std::nullopt;
+    auto parsed = parse_vid_pid(device_text_);
+    if (!parsed) {
+        fmt::print(err, "invalid --device: {}\n", parsed.error().message());
+        return std::unexpected(USAGE_ERROR);
+    }
+    return *parsed;
+}
+
+int finish_parse(const CLI::App& command, const CLI::ParseError& error, std::ostream& out,
+                 std::ostream& err) {
+    const int status = command.exit(error, out, err);
+    return status == static_cast<int>(CLI::ExitCodes::Success) ? 0 : USAGE_ERROR;
+}
+
+}  // namespace vexil::program
