@@ -6,22 +6,15 @@ endif()
 
 include(GNUInstallDirs)
 
-# The version's release date, for the metainfo and the package's changelog.
-set(VEXIL_RELEASE_DATE 2026-12-17)
-
-# udev reads rules from its own directory only (not from under /usr/local),
-# so the rule goes where udev's pkg-config file says, whatever the prefix.
-# Without that file it goes to lib/udev/rules.d under the prefix, which is
-# udev's directory for a /usr prefix (as in the package).
-set(VEXIL_UDEV_RULES_DIR "" CACHE STRING
-  "Directory for the udev rule (relative: under the prefix). Empty: udev's rules.d from pkg-config, else lib/udev/rules.d")
-if(VEXIL_UDEV_RULES_DIR STREQUAL "")
-  pkg_get_variable(udev_dir udev udevdir)
-  if(udev_dir)
-    set(VEXIL_UDEV_RULES_DIR "${udev_dir}/rules.d")
-  else()
-    set(VEXIL_UDEV_RULES_DIR "lib/udev/rules.d")
-  endif()
+# udev reads rules from its own directories, which an install under a prefix
+# other than /usr does not reach; `sudo vexil udev install` puts the rule in
+# /etc/udev/rules.d then. The rule goes under the prefix like everything
+# else, so `cmake --install --prefix DIR` writes nothing outside DIR and the
+# package (prefix /usr) has it in /usr/lib/udev/rules.d on every build host.
+set(VEXIL_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
+  "Directory for the udev rule; a relative one is under the install prefix")
+if(VEXIL_UDEV_RULES_DIR STREQUAL "")  # an older build directory's "use pkg-config"
+  set_property(CACHE VEXIL_UDEV_RULES_DIR PROPERTY VALUE lib/udev/rules.d)
 endif()
 message(STATUS "udev rule directory: ${VEXIL_UDEV_RULES_DIR}")
 
@@ -50,3 +43,9 @@ endif()
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 add_subdirectory(data)
+
+if(BUILD_TESTING)
+  add_test(NAME cmake_install_prefix
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+      -DSTAGING_DIR=${CMAKE_CURRENT_BINARY_DIR}/install_prefix_test -P ${CMAKE_CURRENT_LIST_DIR}/test/install_prefix_test.cmake)
+endif()

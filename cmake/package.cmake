@@ -1,5 +1,5 @@
 # The Debian package: cpack -G DEB in the build directory writes
-# vexil_<version>_amd64.deb with everything cmake/install.cmake installs,
+# vexil_<version>_<architecture>.deb with everything cmake/install.cmake installs,
 # plus the Debian copyright and changelog, and maintainer scripts that
 # reload udev so the rule applies at once.
 if(VEXIL_FUZZ)
@@ -11,31 +11,14 @@ set(VEXIL_PACKAGE_MAINTAINER "The Vexil developers <vexil@users.noreply.github.c
 find_program(GZIP gzip REQUIRED)
 set(debian_dir ${PROJECT_BINARY_DIR}/debian)
 
-# The release date in the changelog's RFC 2822 form, through
-# string(TIMESTAMP), which formats SOURCE_DATE_EPOCH.
-string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" date_parts "${VEXIL_RELEASE_DATE}")
-if(NOT date_parts)
-  message(FATAL_ERROR "VEXIL_RELEASE_DATE '${VEXIL_RELEASE_DATE}' is not YYYY-MM-DD")
+# The release date in the changelog's RFC 2822 form.
+include(${CMAKE_CURRENT_LIST_DIR}/release_date.cmake)
+vexil_rfc2822_date("${VEXIL_RELEASE_DATE}" VEXIL_RELEASE_DATE_RFC2822 date_error)
+if(date_error)
+  message(FATAL_ERROR "VEXIL_RELEASE_DATE: ${date_error}")
 endif()
-# Days since 1970-01-01 of a Gregorian date (years from 1 on).
-set(year ${CMAKE_MATCH_1})
-set(month ${CMAKE_MATCH_2})
-set(day ${CMAKE_MATCH_3})
-if(month LESS_EQUAL 2)
-  math(EXPR year "${year} - 1")  # the year counts from March
-endif()
-math(EXPR month_from_march "(${month} + 9) % 12")
-math(EXPR era_year "${year} % 400")
-math(EXPR days "(${year} / 400) * 146097 + ${era_year} * 365 + ${era_year} / 4 - ${era_year} / 100
-  + (153 * ${month_from_march} + 2) / 5 + ${day} - 1 - 719468")
-math(EXPR release_epoch "${days} * 86400")
-set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-set(ENV{SOURCE_DATE_EPOCH} ${release_epoch})
-string(TIMESTAMP VEXIL_RELEASE_DATE_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
-string(TIMESTAMP check_date "%Y-%m-%d" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
-if(NOT check_date STREQUAL VEXIL_RELEASE_DATE)
-  message(FATAL_ERROR "release date ${VEXIL_RELEASE_DATE} came out as ${check_date}")
+if(BUILD_TESTING)
+  add_test(NAME cmake_release_date COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/test/release_date_test.cmake)
 endif()
 
 # copyright: machine-readable, with the license's terms as its body (blank

@@ -1,6 +1,8 @@
 // Builds the CLI11 definition of every subcommand and reads it back into a
-// Command. Every value is checked here, so a malformed one is a usage error
-// before any device is opened. Nothing here opens a device or a file.
+// Command. Every value but a zone name (which depends on the model) is
+// checked here, CLI11's validators where they say the same, so a malformed
+// one is a usage error before any device is opened. Nothing here opens a
+// device or writes a file.
 #include "command_line.hpp"
 
 #include <fmt/format.h>
@@ -25,6 +27,47 @@ T checked(std::expected<T, std::string> value, const std::string& name) {
     return std::move(*value);
 }
 
+// Plain decimal digits, passed on (as a transform) without leading zeros,
+// since CLI11 reads a leading 0 as octal.
+CLI::Validator decimal() {
+    return {[](std::string& input) {
+                if (!is_decimal(input)) return fmt::format("'{}' is not a decimal number", input);
+                input.erase(0, std::min(input.find_first_not_of('0'), input.size() - 1));
+                return std::string{};
+            },
+            ""};
+}
+
+// CLI11's check of a value, reported in the command's own words.
+template <typename Message>
+CLI::Validator worded(const CLI::Validator& check, Message message) {
+    return {[check, message](std::string& input) {
+                std::string copy = input;
+                try {
+                    if (check(copy).empty()) return std::string{};
+                } catch (const CLI::ValidationError&) {
+                    // Not even of the set's type.
+                }
+                return message(input);
+            },
+            ""};
+}
+
+// A decimal number from min to max, both included.
+CLI::Validator in_range(unsigned long min, unsigned long max) {
+    return worded(CLI::Range(min, max), [min, max](const std::string& input) {
+        return fmt::format("'{}' is not in the range {} to {}", input, min, max);
+    });
+}
+
+// One of `values`, exactly.
+template <typename Values>
+CLI::Validator one_of(const Values& values) {
+    return worded(CLI::IsMember(values), [values](const std::string& input) {
+        return fmt::format("'{}' is not one of {}", input, fmt::join(values, ", "));
+    });
+}
+
 // The options install and uninstall share, as CLI11 fills them in.
 struct UdevTargetOptions {
     std::filesystem::path dir{DEFAULT_UDEV_RULES_DIR};
@@ -36,7 +79,11 @@ struct UdevTargetOptions {
 CLI::App* add_udev_target(CLI::App& udev, const std::string& name, const std::string& description,
                           UdevTargetOptions& options) {
     CLI::App* command = udev.add_subcommand(name, description);
-    command->add_option("--dir", options.dir, "Rules directory")->type_name("DIR")->capture_default_str();
+    // An existing directory, so a mistyped or empty one writes nothing.
+    command->add_option("--dir", options.dir, "Rules directory")
+        ->type_name("DIR")
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
     command->add_flag("--no-reload", options.no_reload, "Do not run udevadm afterwards");
     return command;
 }
@@ -93,51 +140,56 @@ void add_set_subcommands(CLI::App& set, SetTexts& texts, std::optional<SetReques
 
     const std::set<std::uint16_t> rates = catalogue_polling_rates();
     CLI::App* polling = set.add_subcommand("polling", "Set the polling rate in Hz");
-    polling->add_option("RATE", texts.first, fmt::format("{}", fmt::join(rates, "|")))->required();
-    polling->callback([&texts, &request, rates] {
-        const auto rate = checked(parse_number<std::uint16_t>(texts.first), "RATE");
-        if (!rates.contains(rate)) {
-            throw CLI::ValidationError("RATE",
-                                       fmt::format("'{}' is not one of {}", rate, fmt::join(rates, ", ")));
-        }
-        request = session::SetPollingRate{rate};
+    polling->add_option("RATE", texts.first, fmt::format("{}", fmt::join(rates, "|")))
+        ->required()
+        ->transform(decimal())
+        ->check(one_of(rates));
+    polling->callback([&texts, &request] {
+        request = session::SetPollingRate{checked(parse_number<std::uint16_t>(texts.first), "RATE")};
     });
 
     CLI::App* brightness = set.add_subcommand("brightness", "Set the brightness of a lighting zone");
-    brightness->add_option("LEVEL", texts.first, "0-255")->required();
+    brightness->add_option("LEVEL", texts.first, "0-255")
+        ->required()
+        ->transform(decimal())
+        ->check(in_range(0, UINT8_MAX));
     brightness->add_option("--zone", texts.zone, "Lighting zone (default: the first)")->type_name("NAME");
     brightness->callback([&texts, &request] {
         request = BrightnessRequest{checked(parse_number<std::uint8_t>(texts.first), "LEVEL"), texts.zone};
     });
 
     CLI::App* effect = set.add_subcommand("effect", "Set the lighting effect of a zone");
-    effect->add_option("EFFECT", texts.first, fmt::format("{}", fmt::join(effect_names(), "|")))->required();
+    const std::vector<std::string> names(effect_names().begin(), effect_names().end());
+    effect->add_option("EFFECT", texts.first, fmt::format("{}", fmt::join(names, "|")))
+        ->required()
+        ->check(one_of(names));
     effect->add_option("--color", texts.color, "Colour as RRGGBB")->type_name("RRGGBB");
     effect->add_option("--color2", texts.color2, "Second colour of breath-dual, RRGGBB")->type_name("RRGGBB");
     effect
         ->add_option(
             "--speed", texts.speed,
             fmt::format("Speed of reactive, {}-{} (default 2)", REACTIVE_SPEED_MIN, REACTIVE_SPEED_MAX))
-        ->type_name("N");
+        ->type_name("N")
+        ->transform(decimal())
+        ->check(in_range(REACTIVE_SPEED_MIN, REACTIVE_SPEED_MAX));
     effect->add_option("--zone", texts.zone, "Lighting zone (default: the first)")->type_name("NAME");
     effect->callback([&texts, &request] {
-        const std::optional<EffectKind> kind = parse_effect_name(texts.first);
-        if (!kind) {
-            throw CLI::ValidationError(
-                "EFFECT", fmt::format("'{}' is not one of {}", texts.first, fmt::join(effect_names(), ", ")));
-        }
+        // The name is one of the list, checked while parsing.
+        const EffectKind kind = parse_effect_name(texts.first).value_or(EffectKind::Off);
         EffectOptions options{.color = optional_color(texts.color, "--color"),
                               .color2 = optional_color(texts.color2, "--color2"),
                               .speed = std::nullopt};
         if (texts.speed) {
-            options.speed = checked(
-                parse_number<std::uint8_t>(*texts.speed, REACTIVE_SPEED_MIN, REACTIVE_SPEED_MAX), "--speed");
+            options.speed = checked(parse_number<std::uint8_t>(*texts.speed), "--speed");
         }
-        request = EffectRequest{checked(make_effect(*kind, options), "EFFECT"), texts.zone};
+        request = EffectRequest{checked(make_effect(kind, options), "EFFECT"), texts.zone};
     });
 
     CLI::App* idle = set.add_subcommand("idle", "Set the idle time before the mouse sleeps");
-    idle->add_option("SECONDS", texts.first, "Seconds")->required();
+    idle->add_option("SECONDS", texts.first, "Seconds")
+        ->required()
+        ->transform(decimal())
+        ->check(in_range(0, UINT16_MAX));
     idle->callback([&texts, &request] {
         request = session::SetIdleTime{checked(parse_number<std::uint16_t>(texts.first), "SECONDS")};
     });
@@ -147,12 +199,12 @@ void add_set_subcommands(CLI::App& set, SetTexts& texts, std::optional<SetReques
         ->add_option(
             "PERCENT", texts.first,
             fmt::format("{}-{}", LOW_BATTERY_THRESHOLD_MIN_PERCENT, LOW_BATTERY_THRESHOLD_MAX_PERCENT))
-        ->required();
+        ->required()
+        ->transform(decimal())
+        ->check(in_range(LOW_BATTERY_THRESHOLD_MIN_PERCENT, LOW_BATTERY_THRESHOLD_MAX_PERCENT));
     threshold->callback([&texts, &request] {
-        request = session::SetLowBatteryThreshold{
-            checked(parse_number<std::uint8_t>(texts.first, LOW_BATTERY_THRESHOLD_MIN_PERCENT,
-                                               LOW_BATTERY_THRESHOLD_MAX_PERCENT),
-                    "PERCENT")};
+        request =
+            session::SetLowBatteryThreshold{checked(parse_number<std::uint8_t>(texts.first), "PERCENT")};
     });
 }
 

@@ -8,16 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "json.hpp"
-#include "report.hpp"
-#include "text_table.hpp"
+#include "output.hpp"
+#include "output_format.hpp"
 
 namespace vexil::cli {
 namespace {
 
 std::string dpi_text(DpiPair dpi) { return fmt::format("{} x {}", dpi.x, dpi.y); }
 
-std::string dpi_json(DpiPair dpi) { return JsonObject{}.add("x", dpi.x).add("y", dpi.y).str(); }
+Json dpi_json(DpiPair dpi) { return {{"x", dpi.x}, {"y", dpi.y}}; }
 
 std::vector<std::string_view> zone_names(const DeviceSpec& spec) {
     std::vector<std::string_view> names;
@@ -62,42 +61,30 @@ std::string info_text(const DeviceSpec& spec, const session::DeviceState& state)
 }
 
 std::string info_json(const DeviceSpec& spec, const session::DeviceState& state) {
-    JsonObject json;
-    json.add("model", state.name)
-        .add("vendor_id", spec.vendor_id)
-        .add("product_id", spec.product_id)
-        .add("id", vid_pid_text(spec.vendor_id, spec.product_id));
-    if (state.serial) json.add("serial", *state.serial);
-    if (state.firmware) {
-        json.add_json(
-            "firmware",
-            JsonObject{}.add("major", state.firmware->major).add("minor", state.firmware->minor).str());
-    }
-    if (state.dpi) json.add_json("dpi", dpi_json(*state.dpi));
+    Json json{{"model", state.name},
+              {"vendor_id", spec.vendor_id},
+              {"product_id", spec.product_id},
+              {"id", vid_pid_text(spec.vendor_id, spec.product_id)}};
+    if (state.serial) json["serial"] = *state.serial;
+    if (state.firmware)
+        json["firmware"] = {{"major", state.firmware->major}, {"minor", state.firmware->minor}};
+    if (state.dpi) json["dpi"] = dpi_json(*state.dpi);
     if (state.stages) {
-        std::vector<std::string> stages;
+        Json stages = Json::array();
         for (const DpiPair& stage : state.stages->stages) stages.push_back(dpi_json(stage));
-        json.add_json(
-            "dpi_stages",
-            JsonObject{}.add("active", state.stages->active).add_json("stages", json_array(stages)).str());
+        json["dpi_stages"] = {{"active", state.stages->active}, {"stages", std::move(stages)}};
     }
-    if (state.polling_rate_hz) json.add("polling_rate_hz", *state.polling_rate_hz);
+    if (state.polling_rate_hz) json["polling_rate_hz"] = *state.polling_rate_hz;
     const std::vector<std::string_view> zones = zone_names(spec);
-    if (!zones.empty()) {
-        std::vector<std::string> names;
-        for (std::string_view zone : zones) names.push_back(json_string(zone));
-        json.add_json("lighting_zones", json_array(names));
-    }
-    if (state.brightness && !zones.empty()) json.add("brightness", *state.brightness);
+    if (!zones.empty()) json["lighting_zones"] = zones;
+    if (state.brightness && !zones.empty()) json["brightness"] = *state.brightness;
     if (state.battery) {
-        json.add_json("battery", JsonObject{}
-                                     .add("level_percent", state.battery->level_percent)
-                                     .add("charging", state.battery->charging)
-                                     .add("low_threshold_percent", state.battery->low_threshold_percent)
-                                     .str());
+        json["battery"] = {{"level_percent", state.battery->level_percent},
+                           {"charging", state.battery->charging},
+                           {"low_threshold_percent", state.battery->low_threshold_percent}};
     }
-    if (state.idle_seconds) json.add("idle_seconds", *state.idle_seconds);
-    return json.str() + "\n";
+    if (state.idle_seconds) json["idle_seconds"] = *state.idle_seconds;
+    return json_line(json);
 }
 
 int run_info(const InfoCommand& command, std::ostream& out, std::ostream& err) {
@@ -107,7 +94,10 @@ int run_info(const InfoCommand& command, std::ostream& out, std::ostream& err) {
     if (!connection) return report_failure(err, connection.error());
     const session::DeviceState& state = connection->state;
     const DeviceSpec& spec = connection->device.device_spec();
+    log_opened(spec);
     fmt::print(out, "{}", command.json ? info_json(spec, state) : info_text(spec, state));
+    // What was read is printed; a read that ran into the deadline still fails the command.
+    if (state.read_timeout) return report_failure(err, *state.read_timeout);
     return 0;
 }
 

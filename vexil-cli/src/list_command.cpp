@@ -5,27 +5,31 @@
 
 #include <set>
 
-#include "device_access.hpp"
-#include "json.hpp"
-#include "report.hpp"
-#include "text_table.hpp"
+#include "output.hpp"
+#include "output_format.hpp"
+#include "udev_install.hpp"
 
 namespace vexil::cli {
 namespace {
 
 std::string id_text(const HidDeviceEntry& entry) { return vid_pid_text(entry.vendor_id, entry.product_id); }
 
+// Opens the entry's node (by path, or by ids and serial when it has none,
+// as the transport does) and closes it again as the transport goes out of
+// scope; nothing is sent.
+std::optional<DeviceError> access_error(const HidDeviceEntry& entry) {
+    Result<Transport> opened = Transport::open_entry(entry);
+    if (!opened) return std::move(opened.error());
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<ListedInterface> list_interfaces(const HidContext& hid) {
     std::vector<ListedInterface> listed;
-    // hidapi lists a node once per top-level usage; it is one interface.
-    std::set<std::string> seen_paths;
-    for (const HidDeviceEntry& entry : hid.devices()) {
-        const DeviceSpec* spec = find_device_spec(entry.vendor_id, entry.product_id);
-        if (spec == nullptr || (!entry.path.empty() && !seen_paths.insert(entry.path).second)) continue;
-        Result<void> access = check_access(entry);
-        listed.push_back({spec, entry, access ? std::nullopt : std::optional{access.error()}});
+    for (session::SupportedInterface& supported : session::list_supported_interfaces(hid)) {
+        std::optional<DeviceError> access = access_error(supported.entry);
+        listed.push_back({supported.spec, std::move(supported.entry), std::move(access)});
     }
     return listed;
 }
@@ -48,28 +52,29 @@ std::string list_text(std::span<const ListedInterface> interfaces) {
 }
 
 std::string list_json(std::span<const ListedInterface> interfaces) {
-    std::vector<std::string> devices;
+    Json devices = Json::array();
     for (const ListedInterface& listed : interfaces) {
-        devices.push_back(JsonObject{}
-                              .add("model", listed.spec->name)
-                              .add("vendor_id", listed.entry.vendor_id)
-                              .add("product_id", listed.entry.product_id)
-                              .add("id", id_text(listed.entry))
-                              .add("interface", listed.entry.interface_number)
-                              .add("path", listed.entry.path)
-                              .add("accessible", !listed.access_error)
-                              .add("access", access_text(listed))
-                              .str());
+        devices.push_back({{"model", listed.spec->name},
+                           {"vendor_id", listed.entry.vendor_id},
+                           {"product_id", listed.entry.product_id},
+                           {"id", id_text(listed.entry)},
+                           {"interface", listed.entry.interface_number},
+                           {"path", listed.entry.path},
+                           {"accessible", !listed.access_error},
+                           {"access", access_text(listed)}});
     }
-    return JsonObject{}.add_json("devices", json_array(devices)).str() + "\n";
+    return json_line({{"devices", std::move(devices)}});
 }
 
-int run_list(const ListCommand& command, std::ostream& out, std::ostream& err) {
+int run_list(const ListCommand& command, const RuleFiles& rules, std::ostream& out, std::ostream& err) {
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
     hid->refresh_device_list();
     const std::vector<ListedInterface> interfaces = list_interfaces(*hid);
     fmt::print(out, "{}", command.json ? list_json(interfaces) : list_text(interfaces));
+    if (auto warning = shadow_warning(rules.local, rules.packaged, "vexil udev uninstall")) {
+        fmt::print(err, "{}\n", *warning);
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // `vexil list`: the catalogued HID interfaces present and whether they open.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -30,7 +31,15 @@ struct ListedInterface {
 // {"devices":[{...}]}, keys as documented in vexil(1).
 [[nodiscard]] std::string list_json(std::span<const ListedInterface> interfaces);
 
-// Runs the command; the exit status.
-[[nodiscard]] int run_list(const ListCommand& command, std::ostream& out, std::ostream& err);
+// The local rule file `udev install` writes and the packaged one.
+struct RuleFiles {
+    std::filesystem::path local;
+    std::filesystem::path packaged;
+};
+
+// Runs the command; the exit status. When both rule files exist, a
+// warning on `err` says that the local one shadows the packaged one.
+[[nodiscard]] int run_list(const ListCommand& command, const RuleFiles& rules, std::ostream& out,
+                           std::ostream& err);
 
 }  // namespace vexil::cli

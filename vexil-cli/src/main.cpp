@@ -1,5 +1,7 @@
-// vexil: the command line, then one subcommand.
+// vexil: the command line, then one subcommand, all of its output through
+// one OutputFile over stdout.
 #include <fmt/format.h>
+#include <fmt/ostream.h>
 
 #include <array>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "command_line.hpp"
 #include "info_command.hpp"
 #include "list_command.hpp"
+#include "output.hpp"
 #include "run_program.hpp"
 #include "set_command.hpp"
 #include "udev_install.hpp"
@@ -28,30 +31,33 @@ using vexil::program::version_text;
 
 // The command logs under its own target; -vv also shows the session
 // layer's failed reads.
-constexpr std::string_view CLI_LOG_TARGET = "vexil_cli";
+constexpr std::string_view CLI_LOG_TARGET = LOG_TARGET;
 constexpr std::array<std::string_view, 3> LOG_FILTER_TARGETS{CLI_LOG_TARGET,
                                                              vexil::session::SESSION_LOG_TARGET, "vexil_hid"};
 constexpr std::array<std::string_view, 3> LOGGERS{CLI_LOG_TARGET, vexil::session::SESSION_LOG_TARGET,
                                                   vexil::TRANSPORT_LOG_TARGET};
 
-int run(const CommandLine& command_line) {
+int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
     return std::visit(
-        [](const auto& command) -> int {
+        [&](const auto& command) -> int {
             using C = std::decay_t<decltype(command)>;
             if constexpr (std::is_same_v<C, ListCommand>) {
-                return run_list(command, std::cout, std::cerr);
+                const RuleFiles rules{
+                    .local = std::filesystem::path{DEFAULT_UDEV_RULES_DIR} / UDEV_RULE_FILE_NAME,
+                    .packaged = PACKAGED_UDEV_RULE};
+                return run_list(command, rules, out, err);
             } else if constexpr (std::is_same_v<C, InfoCommand>) {
-                return run_info(command, std::cout, std::cerr);
+                return run_info(command, out, err);
             } else if constexpr (std::is_same_v<C, SetCommand>) {
-                return run_set(command, std::cout, std::cerr);
+                return run_set(command, out, err);
             } else if constexpr (std::is_same_v<C, UdevRuleCommand>) {
-                fmt::print("{}", udev_rule_text(version_text()));
+                fmt::print(out, "{}", udev_rule_text(version_text()));
                 return 0;
             } else if constexpr (std::is_same_v<C, UdevInstallCommand>) {
-                return install_udev_rule(command.target, udev_rule_text(version_text()), run_program,
-                                         std::cout, std::cerr);
+                return install_udev_rule(command.target, udev_rule_text(version_text()), PACKAGED_UDEV_RULE,
+                                         run_program, out, err);
             } else if constexpr (std::is_same_v<C, UdevUninstallCommand>) {
-                return uninstall_udev_rule(command.target, run_program, std::cout, std::cerr);
+                return uninstall_udev_rule(command.target, PACKAGED_UDEV_RULE, run_program, out, err);
             }
         },
         command_line.command);
@@ -63,14 +69,19 @@ int main(int argc, char** argv) {
     // Before anything opens a file: a closed stderr must not become the
     // rule file or a device node.
     vexil::program::protect_standard_streams();
-    // Output to a closed pipe (vexil info | head -1) must fail quietly.
+    // A closed pipe (vexil info | head -1) shows as a write error, which
+    // finish_output turns into a quiet end.
     vexil::program::ignore_broken_pipes();
+    OutputFile out{stdout};
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const auto command_line = parse_command_line(args, version_text(), std::cout, std::cerr);
+    const auto command_line = parse_command_line(args, version_text(), out.stream(), std::cerr);
+    int status = 0;
     if (!command_line) {
-        return command_line.error();
+        status = command_line.error();
+    } else {
+        vexil::program::set_up_logging({.default_filter = LOG_FILTER_TARGETS, .loggers = LOGGERS},
+                                       command_line->verbose);
+        status = run(*command_line, out.stream(), std::cerr);
     }
-    vexil::program::set_up_logging({.default_filter = LOG_FILTER_TARGETS, .loggers = LOGGERS},
-                                   command_line->verbose);
-    return run(*command_line);
+    return finish_output(out, status, std::cerr);
 }

@@ -74,8 +74,9 @@ bool sync_directory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-std::expected<void, std::error_code> write_file_atomically(const std::filesystem::path& dir,
-                                                           std::string_view name, std::string_view content) {
+std::expected<WrittenFile, std::error_code> write_file_atomically(const std::filesystem::path& dir,
+                                                                  std::string_view name,
+                                                                  std::string_view content) {
     // A dot name ending in random characters: udev reads only *.rules.
     TemporaryFile temporary((dir / ("." + std::string{name} + ".XXXXXX")).string());
     if (!temporary.created()) return std::unexpected(last_error());
@@ -86,8 +87,8 @@ std::expected<void, std::error_code> write_file_atomically(const std::filesystem
     const std::filesystem::path target = dir / name;
     if (rename(temporary.path().c_str(), target.c_str()) != 0) return std::unexpected(last_error());
     temporary.release();
-    if (!sync_directory(dir)) return std::unexpected(last_error());
-    return {};
+    if (!sync_directory(dir)) return WrittenFile{last_error()};
+    return WrittenFile{};
 }
 
 std::expected<bool, std::error_code> remove_file(const std::filesystem::path& path) {

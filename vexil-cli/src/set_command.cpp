@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "report.hpp"
+#include "output.hpp"
 #include "set_values.hpp"
 
 namespace vexil::cli {
@@ -43,6 +43,7 @@ int run_set(const SetCommand& command, std::ostream& /*out*/, std::ostream& err)
     if (!hid) return report_failure(err, hid.error());
     Result<Device> device = session::open_device(*hid, command.device);
     if (!device) return report_failure(err, device.error());
+    log_opened(device->device_spec());
     const auto change = resolve_change(command.request, device->device_spec());
     if (!change) {
         // Worded as CLI11 words its usage errors.

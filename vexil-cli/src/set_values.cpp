@@ -24,13 +24,15 @@ constexpr std::array<std::string_view, session::EFFECTS.size()> EFFECT_NAMES = [
 
 }  // namespace
 
+bool is_decimal(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::expected<unsigned long, std::string> parse_decimal(std::string_view text, unsigned long min,
                                                         unsigned long max) {
     unsigned long value = 0;
-    const bool digits_only =
-        !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (!digits_only || end != text.data() + text.size() || error == std::errc::invalid_argument) {
+    if (!is_decimal(text) || end != text.data() + text.size() || error == std::errc::invalid_argument) {
         return std::unexpected(fmt::format("'{}' is not a decimal number", text));
     }
     if (error == std::errc::result_out_of_range || value < min || value > max) {

@@ -15,6 +15,9 @@
 
 namespace vexil::cli {
 
+// Plain decimal digits only: no sign, space, prefix or exponent.
+[[nodiscard]] bool is_decimal(std::string_view text);
+
 // Plain decimal digits only (no sign, space, prefix or exponent) within
 // [min, max]; otherwise the reason, for the message after the option's name.
 [[nodiscard]] std::expected<unsigned long, std::string> parse_decimal(std::string_view text,

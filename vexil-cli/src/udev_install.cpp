@@ -4,12 +4,13 @@
 #include <fmt/ostream.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ostream>
 #include <vector>
 
-#include "report.hpp"
+#include "output.hpp"
 #include "rule_file.hpp"
 #include "udev_rule.hpp"
 
@@ -54,7 +55,47 @@ void reload_udev(const ProgramRunner& runner, std::ostream& out, std::ostream& e
     }
 }
 
+// Words a POSIX shell takes as they are; anything else is single-quoted.
+std::string shell_quoted(std::string_view word) {
+    const bool plain = !word.empty() && std::ranges::all_of(word, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view{"_-./,:+@%="}.find(c) != std::string_view::npos;
+    });
+    if (plain) return std::string{word};
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+bool file_exists(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
 }  // namespace
+
+std::string udev_command(std::string_view action, const UdevTarget& target) {
+    std::string command = fmt::format("vexil udev {}", action);
+    if (target.dir != DEFAULT_UDEV_RULES_DIR) command += " --dir " + shell_quoted(target.dir.string());
+    if (!target.reload) command += " --no-reload";
+    return command;
+}
+
+std::optional<std::string> shadow_warning(const std::filesystem::path& local_rule,
+                                          const std::filesystem::path& packaged_rule,
+                                          std::string_view remove_command) {
+    if (!file_exists(local_rule) || !file_exists(packaged_rule)) return std::nullopt;
+    return fmt::format(
+        "Warning: {} shadows the packaged rule {}, so package upgrades do not reach it. Remove it with: "
+        "sudo {}",
+        local_rule.string(), packaged_rule.string(), remove_command);
+}
 
 std::string file_error_message(std::string_view verb, const std::filesystem::path& path,
                                std::error_code error, std::string_view root_command) {
@@ -65,28 +106,47 @@ std::string file_error_message(std::string_view verb, const std::filesystem::pat
     return message;
 }
 
-int install_udev_rule(const UdevTarget& target, std::string_view rule_text, const ProgramRunner& runner,
+int install_udev_rule(const UdevTarget& target, std::string_view rule_text,
+                      const std::filesystem::path& packaged_rule, const ProgramRunner& runner,
                       std::ostream& out, std::ostream& err) {
     const std::filesystem::path path = target.dir / UDEV_RULE_FILE_NAME;
-    if (auto written = write_file_atomically(target.dir, UDEV_RULE_FILE_NAME, rule_text); !written) {
+    if (file_exists(packaged_rule)) {
+        fmt::print(out, "The package already provides access: {} is installed. Nothing written.\n",
+                   packaged_rule.string());
+        if (auto warning = shadow_warning(path, packaged_rule, udev_command("uninstall", target))) {
+            fmt::print(err, "{}\n", *warning);
+        }
+        return 0;
+    }
+    const auto written = write_file_atomically(target.dir, UDEV_RULE_FILE_NAME, rule_text);
+    if (!written) {
         fmt::print(err, "Error: {}\n",
-                   file_error_message("write", path, written.error(), "vexil udev install"));
+                   file_error_message("write", path, written.error(), udev_command("install", target)));
         return FAILURE;
     }
     fmt::print(out, "Wrote {}\n", path.string());
+    // The rule is in place; only its surviving a crash is in doubt.
+    if (written->sync_error) {
+        fmt::print(err, "Warning: cannot sync {}: {}. The rule is in place, but a crash may undo it.\n",
+                   target.dir.string(), written->sync_error->message());
+    }
     if (target.reload) {
         reload_udev(runner, out, err);
     }
     return 0;
 }
 
-int uninstall_udev_rule(const UdevTarget& target, const ProgramRunner& runner, std::ostream& out,
-                        std::ostream& err) {
+int uninstall_udev_rule(const UdevTarget& target, const std::filesystem::path& packaged_rule,
+                        const ProgramRunner& runner, std::ostream& out, std::ostream& err) {
     const std::filesystem::path path = target.dir / UDEV_RULE_FILE_NAME;
     const auto removed = remove_file(path);
     if (!removed) {
+        // Still there: say what it hides before saying why it stayed.
+        if (auto warning = shadow_warning(path, packaged_rule, udev_command("uninstall", target))) {
+            fmt::print(err, "{}\n", *warning);
+        }
         fmt::print(err, "Error: {}\n",
-                   file_error_message("remove", path, removed.error(), "vexil udev uninstall"));
+                   file_error_message("remove", path, removed.error(), udev_command("uninstall", target)));
         return FAILURE;
     }
     if (*removed) {

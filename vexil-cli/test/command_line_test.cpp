@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"UdevRule", {"udev", "rule"}, "udev rule"},
         ValidCase{"UdevInstallDefaults", {"udev", "install"}, "udev install /etc/udev/rules.d reload=true"},
         ValidCase{"UdevInstallDir",
-                  {"udev", "install", "--dir", "/tmp/r", "--no-reload"},
-                  "udev install /tmp/r reload=false"},
+                  {"udev", "install", "--dir", "/tmp", "--no-reload"},
+                  "udev install /tmp reload=false"},
         ValidCase{"UdevUninstall",
                   {"udev", "uninstall", "--no-reload"},
                   "udev uninstall /etc/udev/rules.d reload=false"}),
@@ -281,7 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "ThresholdPercentSign", {"set", "threshold", "15%"}, "PERCENT: '15%' is not a decimal number"},
         UsageCase{"ZoneOnDpi", {"set", "dpi", "800", "--zone", "logo"}, "--zone"},
-        UsageCase{"UdevDirMissingValue", {"udev", "install", "--dir"}, "--dir"}),
+        UsageCase{"UdevDirMissingValue", {"udev", "install", "--dir"}, "--dir"},
+        // Found while parsing, so nothing is written in the working directory.
+        UsageCase{"UdevDirEmpty", {"udev", "install", "--dir", ""}, "--dir: Directory does not exist"},
+        UsageCase{"UdevDirAbsent",
+                  {"udev", "uninstall", "--dir", "/nonexistent/vexil"},
+                  "--dir: Directory does not exist: /nonexistent/vexil"},
+        UsageCase{"UdevDirNotADirectory",
+                  {"udev", "install", "--dir", "/dev/null"},
+                  "--dir: Directory is actually a file: /dev/null"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string{info.param.name}; });
 
 // Help and version belong to every subcommand, on stdout with status 0.

@@ -21,7 +21,9 @@ using vexil::cli::test::Outcome;
 using vexil::cli::test::read_file;
 using vexil::cli::test::run_vexil;
 using vexil::cli::test::RunOptions;
+using vexil::cli::test::StdoutTo;
 using vexil::cli::test::TempDir;
+using vexil::cli::test::with_hidsim;
 
 // The bus calls hidsim logged, by kind ("enumerate", "open", "write", ...).
 struct BusLog {
@@ -37,14 +39,11 @@ class Simulated {
 public:
     Outcome run(const std::vector<std::string>& args, const std::string& mice,
                 vexil::cli::test::EnvChanges env = {}) {
-        env["LD_PRELOAD"] = HIDSIM_LIBRARY;
-        // In a sanitizer build the preloaded library comes before ASan's runtime.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] =
-            std::string{"verify_asan_link_order=0"} + (asan != nullptr ? std::string{":"} + asan : "");
-        env["HIDSIM_MICE"] = mice;
         env["HIDSIM_LOG"] = log_path().string();
-        return run_vexil(args, RunOptions{.env = env, .uid = std::nullopt});
+        return run_vexil(args, RunOptions{.env = with_hidsim(mice, std::move(env)),
+                                          .uid = std::nullopt,
+                                          .stdout_to = StdoutTo::Capture,
+                                          .cwd = std::nullopt});
     }
 
     [[nodiscard]] BusLog log() const {
@@ -134,6 +133,83 @@ TEST(DeviceCommands, InfoJsonOfAWirelessMouse) {
     for (const std::string& write : log.writes) {
         EXPECT_EQ(write.substr(16, 1), "8") << "command id " << write.substr(16, 2);
     }
+}
+
+// The JSON lines byte for byte: compact, keys in the documented order.
+TEST(DeviceCommands, JsonLinesAreCompactAndOrdered) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string mice;
+        std::string out;
+    };
+    for (
+        const Case& c : {
+            Case{
+                "info",
+                {"info", "--json"},
+                "007d,battery=40,charging=1,threshold=20,idle=600",
+                R"j({"model":"Razer DeathAdder V2 Pro (Wireless)","vendor_id":5426,"product_id":125,)j"
+                R"j("id":"1532:007d","serial":"PM2012H0000001","firmware":{"major":1,"minor":2},)j"
+                R"j("dpi":{"x":800,"y":800},"dpi_stages":{"active":2,"stages":[{"x":400,"y":400},)j"
+                R"j({"x":800,"y":800},{"x":1600,"y":1600}]},"polling_rate_hz":1000,"lighting_zones":["Logo"],)j"
+                R"j("brightness":255,"battery":{"level_percent":40,"charging":true,"low_threshold_percent":20},)j"
+                R"j("idle_seconds":600})j"
+                "\n"},
+            Case{
+                "list",
+                {"list", "--json"},
+                "0067,open_error=Permission denied;0084",
+                R"j({"devices":[{"model":"Razer Naga Trinity","vendor_id":5426,"product_id":103,)j"
+                R"j("id":"1532:0067","interface":0,"path":"/dev/hidsim0","accessible":false,)j"
+                R"j("access":"permission denied"},{"model":"Razer DeathAdder V2","vendor_id":5426,)j"
+                R"j("product_id":132,"id":"1532:0084","interface":0,"path":"/dev/hidsim1","accessible":true,)j"
+                R"j("access":"ok"}]})j"
+                "\n"},
+            Case{"list without mice", {"list", "--json"}, "", "{\"devices\":[]}\n"},
+        }) {
+        Simulated sim;
+        const Outcome outcome = sim.run(c.args, c.mice);
+        EXPECT_EQ(outcome.status, 0) << c.name;
+        EXPECT_EQ(outcome.out, c.out) << c.name;
+    }
+}
+
+// A receiver that is still busy when the 500 ms deadline passes: the read
+// timed out. info prints what it read, then the error, and exits 1; set
+// exits 1 with the same message, since nothing confirmed the write.
+TEST(DeviceCommands, AReceiverBusyAtTheDeadlineIsATimeout) {
+    const std::string timeout = "Error: device timed out responding to command\n";
+    {
+        Simulated sim;
+        const Outcome outcome = sim.run({"info", "--json"}, "006f,delay=2s");
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with(timeout)) << outcome.err;
+        const nlohmann::json info = nlohmann::json::parse(outcome.out);
+        EXPECT_EQ(info.at("id"), "1532:006f");
+        EXPECT_FALSE(info.contains("dpi")) << info;
+    }
+    {
+        Simulated sim;
+        const Outcome outcome = sim.run({"set", "dpi", "1600"}, "006f,delay=2s");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, timeout);
+    }
+}
+
+// -v names the model opened, under the command's own log target.
+TEST(DeviceCommands, VerboseNamesTheModelOpened) {
+    const std::string line = "[info vexil_cli] opened Razer DeathAdder V2 (1532:0084)\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-v", "set", "dpi", "1000"}, std::vector<std::string>{"info", "-v"}}) {
+        Simulated sim;
+        const Outcome outcome = sim.run(args, "0084");
+        EXPECT_EQ(outcome.status, 0) << describe(args);
+        EXPECT_NE(outcome.err.find(line), std::string::npos) << describe(args) << "\n" << outcome.err;
+    }
+    Simulated sim;
+    EXPECT_EQ(sim.run({"set", "dpi", "1000"}, "0084").err, "") << "quiet without -v";
 }
 
 TEST(DeviceCommands, InfoWithoutAMouseExitsOne) {

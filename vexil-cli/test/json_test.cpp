@@ -1,6 +1,4 @@
-// The JSON writer, checked by parsing what it writes.
-#include "json.hpp"
-
+// The command's JSON line, checked by parsing what it writes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "output_format.hpp"
+
 namespace {
 
-using vexil::cli::json_string;
-using vexil::cli::JsonObject;
+using vexil::cli::Json;
+using vexil::cli::json_line;
+
+// A string value as the command writes it, without the line's newline.
+std::string json_string(const std::string& text) {
+    std::string line = json_line(Json(text));
+    EXPECT_TRUE(line.ends_with("\n"));
+    line.pop_back();
+    return line;
+}
 
 struct StringCase {
     const char* name;
@@ -49,18 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                     StringCase{"InvalidLead", "\xFF", FFFD}),
     [](const testing::TestParamInfo<StringCase>& info) { return std::string{info.param.name}; });
 
-TEST(JsonObject, KeepsOrderTypesAndNesting) {
-    const std::vector<std::string> items{JsonObject{}.add("x", 1).str(), JsonObject{}.str()};
-    const std::string json = JsonObject{}
-                                 .add("name", "Viper")
-                                 .add("zero", std::uint8_t{0})
-                                 .add("big", std::numeric_limits<std::uint16_t>::max())
-                                 .add("negative", -1)
-                                 .add("yes", true)
-                                 .add("no", false)
-                                 .add_json("list", vexil::cli::json_array(items))
-                                 .add_json("empty", vexil::cli::json_array({}))
-                                 .str();
+TEST(JsonLine, KeepsOrderTypesAndNesting) {
+    const Json items = Json::array({Json{{"x", 1}}, Json::object()});
+    const Json value{{"name", "Viper"},
+                     {"zero", std::uint8_t{0}},
+                     {"big", std::numeric_limits<std::uint16_t>::max()},
+                     {"negative", -1},
+                     {"yes", true},
+                     {"no", false},
+                     {"list", items},
+                     {"empty", Json::array()}};
+    const std::string json = json_line(value);
     const nlohmann::json parsed = nlohmann::json::parse(json);
     EXPECT_EQ(parsed, nlohmann::json::parse(
                           R"({"name":"Viper","zero":0,"big":65535,"negative":-1,"yes":true,"no":false,)"
@@ -70,6 +77,10 @@ TEST(JsonObject, KeepsOrderTypesAndNesting) {
     // Members stay in the order they were added.
     EXPECT_LT(json.find("\"name\""), json.find("\"zero\""));
     EXPECT_LT(json.find("\"no\""), json.find("\"list\""));
+    // One compact line.
+    EXPECT_EQ(json, R"({"name":"Viper","zero":0,"big":65535,"negative":-1,"yes":true,"no":false,)"
+                    R"("list":[{"x":1},{}],"empty":[]})"
+                    "\n");
 }
 
 }  // namespace

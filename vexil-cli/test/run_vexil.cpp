@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include "temp_dir.hpp"
@@ -87,6 +88,17 @@ Outcome run_vexil(const std::vector<std::string>& args, const RunOptions& option
     std::vector<char*> argv = pointers(argv_text);
     std::vector<char*> envp = pointers(env_text);
 
+    // A pipe nobody reads from any more.
+    int pipe_fds[2] = {-1, -1};
+    if (options.stdout_to == StdoutTo::ClosedPipe) {
+        if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "cannot create a pipe";
+            return outcome;
+        }
+        close(pipe_fds[0]);
+    }
+    const std::string cwd = options.cwd ? options.cwd->string() : std::string{};
+
     const pid_t pid = fork();
     if (pid < 0) {
         ADD_FAILURE() << "cannot fork";
@@ -95,10 +107,14 @@ Outcome run_vexil(const std::vector<std::string>& args, const RunOptions& option
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec.
         const int null_fd = open("/dev/null", O_RDONLY);
-        if (null_fd < 0 || dup2(null_fd, STDIN_FILENO) < 0 || dup2(out.fd(), STDOUT_FILENO) < 0 ||
+        int out_fd = out.fd();
+        if (options.stdout_to == StdoutTo::DevFull) out_fd = open("/dev/full", O_WRONLY);
+        if (options.stdout_to == StdoutTo::ClosedPipe) out_fd = pipe_fds[1];
+        if (null_fd < 0 || out_fd < 0 || dup2(null_fd, STDIN_FILENO) < 0 || dup2(out_fd, STDOUT_FILENO) < 0 ||
             dup2(err.fd(), STDERR_FILENO) < 0) {
             _exit(127);
         }
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
         if (options.uid &&
             (setgroups(0, nullptr) != 0 || setgid(*options.uid) != 0 || setuid(*options.uid) != 0)) {
             _exit(126);
@@ -106,6 +122,7 @@ Outcome run_vexil(const std::vector<std::string>& args, const RunOptions& option
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    if (pipe_fds[1] >= 0) close(pipe_fds[1]);
     int wait_status = 0;
     while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
     }
@@ -113,6 +130,16 @@ Outcome run_vexil(const std::vector<std::string>& args, const RunOptions& option
     outcome.out = out.text();
     outcome.err = err.text();
     return outcome;
+}
+
+EnvChanges with_hidsim(const std::string& mice, EnvChanges env) {
+    env["LD_PRELOAD"] = HIDSIM_LIBRARY;
+    // In a sanitizer build the preloaded library comes before ASan's runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] =
+        std::string{"verify_asan_link_order=0"} + (asan != nullptr ? std::string{":"} + asan : "");
+    env["HIDSIM_MICE"] = mice;
+    return env;
 }
 
 std::string describe(const std::vector<std::string>& args) {

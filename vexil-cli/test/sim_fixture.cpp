@@ -1,11 +1,15 @@
 #include "sim_fixture.hpp"
 
+#include <filesystem>
+
 #include "command_line.hpp"
 #include "info_command.hpp"
 #include "list_command.hpp"
 #include "set_command.hpp"
 
 namespace vexil::cli::test {
+
+namespace fs = std::filesystem;
 
 CommandRun run_command(const std::vector<std::string>& args) {
     std::ostringstream out;
@@ -19,7 +23,10 @@ CommandRun run_command(const std::vector<std::string>& args) {
     } else if (const auto* info = std::get_if<InfoCommand>(&parsed->command)) {
         run.status = run_info(*info, out, err);
     } else if (const auto* list = std::get_if<ListCommand>(&parsed->command)) {
-        run.status = run_list(*list, out, err);
+        // No rule files: no shadowing warning.
+        const fs::path nowhere{"/nonexistent/vexil-test"};
+        run.status =
+            run_list(*list, {.local = nowhere / "local", .packaged = nowhere / "packaged"}, out, err);
     } else {
         ADD_FAILURE() << "not a device command";
     }

@@ -19,6 +19,7 @@ using vexil::cli::test::Outcome;
 using vexil::cli::test::read_file;
 using vexil::cli::test::run_vexil;
 using vexil::cli::test::RunOptions;
+using vexil::cli::test::StdoutTo;
 using vexil::cli::test::TempDir;
 using vexil::cli::test::write_file;
 
@@ -39,6 +40,12 @@ public:
         fs::permissions(stub, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     }
+    // Lets another user run the stub and append to its log.
+    void share() const {
+        fs::permissions(bin_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(logs_.path(), fs::perms::all);
+    }
     [[nodiscard]] std::string path_variable() const { return bin_.path().string(); }
     [[nodiscard]] fs::path log() const { return logs_.path() / "udevadm.log"; }
     [[nodiscard]] std::vector<std::string> calls() const {
@@ -55,8 +62,22 @@ private:
     TempDir logs_;
 };
 
+// The binary reads the real packaged rule's path; with the package
+// installed on this machine, install would say so and write nothing.
+class UdevCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        if (fs::exists("/usr/lib/udev/rules.d/70-vexil.rules")) {
+            GTEST_SKIP() << "vexil's package is installed on this machine";
+        }
+    }
+};
+
 Outcome run_with_path(const std::vector<std::string>& args, const std::string& path) {
-    return run_vexil(args, RunOptions{.env = {{"PATH", path}}, .uid = std::nullopt});
+    return run_vexil(args, RunOptions{.env = {{"PATH", path}},
+                                      .uid = std::nullopt,
+                                      .stdout_to = StdoutTo::Capture,
+                                      .cwd = std::nullopt});
 }
 
 std::string printed_rule() {
@@ -65,7 +86,7 @@ std::string printed_rule() {
     return outcome.out;
 }
 
-TEST(UdevCommand, RulePrintsTheRuleFileOnly) {
+TEST_F(UdevCommand, RulePrintsTheRuleFileOnly) {
     const Outcome outcome = run_vexil({"udev", "rule"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
@@ -73,7 +94,7 @@ TEST(UdevCommand, RulePrintsTheRuleFileOnly) {
     EXPECT_NE(outcome.out.find(R"(KERNELS=="*:1532:00A6.*")"), std::string::npos);
 }
 
-TEST(UdevCommand, InstallWritesTheRuleThenRunsUdevadmTwice) {
+TEST_F(UdevCommand, InstallWritesTheRuleThenRunsUdevadmTwice) {
     const TempDir rules;
     const StubPath udevadm(0);
     const fs::path file = rules.path() / RULES;
@@ -95,7 +116,7 @@ TEST(UdevCommand, InstallWritesTheRuleThenRunsUdevadmTwice) {
     EXPECT_EQ(udevadm.calls(), (std::vector<std::string>{RELOAD, TRIGGER, RELOAD, TRIGGER}));
 }
 
-TEST(UdevCommand, UninstallRemovesTheRuleAndReloads) {
+TEST_F(UdevCommand, UninstallRemovesTheRuleAndReloads) {
     const TempDir rules;
     const StubPath udevadm(0);
     write_file(rules.path() / RULES, "old\n");
@@ -108,7 +129,7 @@ TEST(UdevCommand, UninstallRemovesTheRuleAndReloads) {
     EXPECT_EQ(udevadm.calls(), (std::vector<std::string>{RELOAD, TRIGGER}));
 }
 
-TEST(UdevCommand, NoReloadLeavesUdevadmAlone) {
+TEST_F(UdevCommand, NoReloadLeavesUdevadmAlone) {
     const TempDir rules;
     const StubPath udevadm(0);
     for (const char* action : {"install", "uninstall"}) {
@@ -120,7 +141,7 @@ TEST(UdevCommand, NoReloadLeavesUdevadmAlone) {
     EXPECT_TRUE(udevadm.calls().empty());
 }
 
-TEST(UdevCommand, MissingOrFailingUdevadmPrintsTheCommandsAndSucceeds) {
+TEST_F(UdevCommand, MissingOrFailingUdevadmPrintsTheCommandsAndSucceeds) {
     struct Case {
         const char* name;
         int stub_status;
@@ -155,12 +176,13 @@ TEST(UdevCommand, MissingOrFailingUdevadmPrintsTheCommandsAndSucceeds) {
 
 // Root may write anywhere, so a root test run drops to nobody for this.
 RunOptions without_rights(const std::string& path) {
-    RunOptions options{.env = {{"PATH", path}}, .uid = std::nullopt};
+    RunOptions options{
+        .env = {{"PATH", path}}, .uid = std::nullopt, .stdout_to = StdoutTo::Capture, .cwd = std::nullopt};
     if (geteuid() == 0) options.uid = vexil::cli::test::NOBODY;
     return options;
 }
 
-TEST(UdevCommand, UnwritableDirectoryExitsOneWithTheSudoHint) {
+TEST_F(UdevCommand, UnwritableDirectoryExitsOneWithTheSudoHint) {
     const TempDir rules;
     const StubPath udevadm(0);
     write_file(rules.path() / RULES, "installed by root\n");
@@ -178,9 +200,74 @@ TEST(UdevCommand, UnwritableDirectoryExitsOneWithTheSudoHint) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "Error: cannot " + std::string{c.verb} + " " +
                                    (rules.path() / RULES).string() +
-                                   ": Permission denied. Run: sudo vexil udev " + c.action + "\n");
+                                   ": Permission denied. Run: sudo vexil udev " + c.action + " --dir " +
+                                   rules.path().string() + "\n");
     }
     EXPECT_EQ(read_file(rules.path() / RULES), "installed by root\n");
+    EXPECT_TRUE(udevadm.calls().empty());
+}
+
+TEST_F(UdevCommand, TheSudoHintKeepsTheDirQuotedAndNoReload) {
+    const TempDir parent;
+    const fs::path rules = parent.path() / "rules dir";
+    fs::create_directory(rules);
+    fs::permissions(parent.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    fs::permissions(rules, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+    const StubPath udevadm(0);
+    const Outcome outcome = run_vexil({"udev", "install", "--no-reload", "--dir", rules.string()},
+                                      without_rights(udevadm.path_variable()));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Error: cannot write " + (rules / RULES).string() +
+                               ": Permission denied. Run: sudo vexil udev install --dir '" + rules.string() +
+                               "' --no-reload\n");
+    fs::permissions(rules, fs::perms::owner_all);
+}
+
+// Syncing the directory comes after the rename: the rule is in place, so a
+// failure there is a warning and udevadm still runs.
+TEST_F(UdevCommand, ADirectoryThatWillNotSyncIsAWarning) {
+    const TempDir rules;
+    const StubPath udevadm(0);
+    udevadm.share();
+    // Writable but not readable: the rule can be created and renamed, but
+    // the directory cannot be opened to sync it.
+    fs::permissions(rules.path(), fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                      fs::perms::group_exec | fs::perms::others_write |
+                                      fs::perms::others_exec);
+    const Outcome outcome = run_vexil({"udev", "install", "--dir", rules.path().string()},
+                                      without_rights(udevadm.path_variable()));
+    const fs::path file = rules.path() / RULES;
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "Wrote " + file.string() +
+                               "\nRan: udevadm control --reload-rules\n"
+                               "Ran: udevadm trigger --action=change --subsystem-match=hidraw\n");
+    EXPECT_EQ(outcome.err, "Warning: cannot sync " + rules.path().string() +
+                               ": Permission denied. The rule is in place, but a crash may undo it.\n");
+    EXPECT_EQ(udevadm.calls(), (std::vector<std::string>{RELOAD, TRIGGER}));
+    fs::permissions(rules.path(), fs::perms::owner_all);
+    EXPECT_EQ(read_file(file), printed_rule());
+}
+
+// A --dir that is empty or names no directory is refused while parsing:
+// nothing is written anywhere, not even in the working directory.
+TEST_F(UdevCommand, DirMustNameAnExistingDirectory) {
+    const TempDir work;
+    const StubPath udevadm(0);
+    for (const std::string& dir :
+         {std::string{}, (work.path() / "absent").string(), std::string{"/dev/null"}}) {
+        for (const char* action : {"install", "uninstall"}) {
+            const Outcome outcome = run_vexil({"udev", action, "--dir", dir},
+                                              RunOptions{.env = {{"PATH", udevadm.path_variable()}},
+                                                         .uid = std::nullopt,
+                                                         .stdout_to = StdoutTo::Capture,
+                                                         .cwd = work.path()});
+            EXPECT_EQ(outcome.status, 2) << action << " --dir '" << dir << "'";
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_NE(outcome.err.find("--dir: Directory "), std::string::npos) << outcome.err;
+        }
+    }
+    EXPECT_TRUE(work.entries().empty());
     EXPECT_TRUE(udevadm.calls().empty());
 }
 

@@ -25,6 +25,9 @@ using vexil::cli::test::write_file;
 
 constexpr const char* RULES = "70-vexil.rules";
 
+// A packaged rule that is not there.
+const fs::path NO_PACKAGE = fs::path{"/nonexistent/vexil-test"} / RULES;
+
 const std::vector<std::string> RELOAD{"udevadm", "control", "--reload-rules"};
 const std::vector<std::string> TRIGGER{"udevadm", "trigger", "--action=change", "--subsystem-match=hidraw"};
 
@@ -194,9 +197,9 @@ TEST_P(UdevReload, InstallKeepsTheFileAndSucceedsWhateverUdevadmDoes) {
     const TempDir dir;
     FakeUdevadm udevadm{c.answers, {}};
     Output output;
-    EXPECT_EQ(
-        vexil::cli::install_udev_rule({dir.path(), true}, "rule\n", udevadm.runner(), output.out, output.err),
-        0);
+    EXPECT_EQ(vexil::cli::install_udev_rule({dir.path(), true}, "rule\n", NO_PACKAGE, udevadm.runner(),
+                                            output.out, output.err),
+              0);
     EXPECT_EQ(udevadm.calls, c.expected_calls);
     EXPECT_EQ(output.out.str(), expected_out("Wrote " + (dir.path() / RULES).string(), c.expected_ran));
     EXPECT_EQ(output.err.str(), c.expected_err);
@@ -209,7 +212,8 @@ TEST_P(UdevReload, UninstallReloadsTheSameWay) {
     write_file(dir.path() / RULES, "rule\n");
     FakeUdevadm udevadm{c.answers, {}};
     Output output;
-    EXPECT_EQ(vexil::cli::uninstall_udev_rule({dir.path(), true}, udevadm.runner(), output.out, output.err),
+    EXPECT_EQ(vexil::cli::uninstall_udev_rule({dir.path(), true}, NO_PACKAGE, udevadm.runner(), output.out,
+                                              output.err),
               0);
     EXPECT_EQ(udevadm.calls, c.expected_calls);
     EXPECT_EQ(output.out.str(), expected_out("Removed " + (dir.path() / RULES).string(), c.expected_ran));
@@ -226,10 +230,11 @@ TEST(UdevInstall, NoReloadRunsNothing) {
     const TempDir dir;
     FakeUdevadm udevadm;
     Output output;
-    EXPECT_EQ(vexil::cli::install_udev_rule({dir.path(), false}, "rule\n", udevadm.runner(), output.out,
-                                            output.err),
+    EXPECT_EQ(vexil::cli::install_udev_rule({dir.path(), false}, "rule\n", NO_PACKAGE, udevadm.runner(),
+                                            output.out, output.err),
               0);
-    EXPECT_EQ(vexil::cli::uninstall_udev_rule({dir.path(), false}, udevadm.runner(), output.out, output.err),
+    EXPECT_EQ(vexil::cli::uninstall_udev_rule({dir.path(), false}, NO_PACKAGE, udevadm.runner(), output.out,
+                                              output.err),
               0);
     EXPECT_TRUE(udevadm.calls.empty());
     EXPECT_EQ(output.out.str(),
@@ -242,8 +247,9 @@ TEST(UdevInstall, UnwritableDirectoryFailsBeforeUdevadm) {
     FakeUdevadm udevadm;
     Output output;
     const fs::path absent = dir.path() / "absent";
-    EXPECT_EQ(
-        vexil::cli::install_udev_rule({absent, true}, "rule\n", udevadm.runner(), output.out, output.err), 1);
+    EXPECT_EQ(vexil::cli::install_udev_rule({absent, true}, "rule\n", NO_PACKAGE, udevadm.runner(),
+                                            output.out, output.err),
+              1);
     EXPECT_TRUE(udevadm.calls.empty());
     EXPECT_EQ(output.out.str(), "");
     EXPECT_EQ(output.err.str(),
@@ -254,7 +260,8 @@ TEST(UdevUninstall, NothingToRemoveStillSucceedsAndReloads) {
     const TempDir dir;
     FakeUdevadm udevadm;
     Output output;
-    EXPECT_EQ(vexil::cli::uninstall_udev_rule({dir.path(), true}, udevadm.runner(), output.out, output.err),
+    EXPECT_EQ(vexil::cli::uninstall_udev_rule({dir.path(), true}, NO_PACKAGE, udevadm.runner(), output.out,
+                                              output.err),
               0);
     EXPECT_EQ(output.out.str().substr(0, output.out.str().find('\n')),
               "Nothing to remove: " + (dir.path() / RULES).string() + " does not exist");
@@ -267,11 +274,142 @@ TEST(UdevUninstall, AFailedRemovalIsAnErrorAndRunsNothing) {
     fs::create_directories(dir.path() / RULES / "inside");
     FakeUdevadm udevadm;
     Output output;
-    EXPECT_EQ(vexil::cli::uninstall_udev_rule({dir.path(), true}, udevadm.runner(), output.out, output.err),
+    EXPECT_EQ(vexil::cli::uninstall_udev_rule({dir.path(), true}, NO_PACKAGE, udevadm.runner(), output.out,
+                                              output.err),
               1);
     EXPECT_TRUE(output.err.str().starts_with("Error: cannot remove " + (dir.path() / RULES).string() + ": "))
         << output.err.str();
     EXPECT_TRUE(udevadm.calls.empty());
+}
+
+struct CommandCase {
+    const char* name;
+    std::string dir;
+    bool reload;
+    std::string expected;
+};
+
+class UdevCommandText : public testing::TestWithParam<CommandCase> {};
+
+// What a shell makes of `printf %s <word>`.
+std::string shell_reads(const std::string& word) {
+    const std::string command = "printf %s " + word;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "(popen failed)";
+    std::string text;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) text += static_cast<char>(c);
+    pclose(pipe);
+    return text;
+}
+
+TEST_P(UdevCommandText, KeepsTheUsersOptionsQuotedForTheShell) {
+    const CommandCase& c = GetParam();
+    const std::string command = vexil::cli::udev_command("install", {.dir = c.dir, .reload = c.reload});
+    EXPECT_EQ(command, c.expected);
+    const std::string prefix = "vexil udev install --dir ";
+    if (command.starts_with(prefix)) {
+        std::string word = command.substr(prefix.size());
+        if (!c.reload) word.resize(word.size() - std::string_view{" --no-reload"}.size());
+        EXPECT_EQ(shell_reads(word), c.dir) << word;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Udev, UdevCommandText,
+    testing::Values(
+        CommandCase{"Defaults", "/etc/udev/rules.d", true, "vexil udev install"},
+        CommandCase{"NoReload", "/etc/udev/rules.d", false, "vexil udev install --no-reload"},
+        CommandCase{"PlainDir", "/srv/rules-2.d", true, "vexil udev install --dir /srv/rules-2.d"},
+        CommandCase{"DirAndNoReload", "/srv/r", false, "vexil udev install --dir /srv/r --no-reload"},
+        CommandCase{"Space", "/srv/my rules", true, "vexil udev install --dir '/srv/my rules'"},
+        CommandCase{"Quote", "/srv/it's", true, R"(vexil udev install --dir '/srv/it'\''s')"},
+        CommandCase{"ShellSyntax", "/srv/$(id)`id`;*", true, "vexil udev install --dir '/srv/$(id)`id`;*'"}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return std::string{info.param.name}; });
+
+// A local rules directory and a packaged rule, each in its own temporary
+// directory, either of them present or not.
+class PackagedRule : public testing::Test {
+protected:
+    [[nodiscard]] fs::path local_rule() const { return local_.path() / RULES; }
+    [[nodiscard]] fs::path packaged_rule() const { return package_.path() / RULES; }
+    void install_package() const { write_file(packaged_rule(), "packaged\n"); }
+    void install_locally() const { write_file(local_rule(), "local\n"); }
+    [[nodiscard]] vexil::cli::UdevTarget target() const { return {.dir = local_.path(), .reload = true}; }
+    [[nodiscard]] std::string shadow_line() const {
+        return "Warning: " + local_rule().string() + " shadows the packaged rule " +
+               packaged_rule().string() +
+               ", so package upgrades do not reach it. Remove it with: sudo vexil udev uninstall --dir " +
+               local_.path().string() + "\n";
+    }
+
+    FakeUdevadm udevadm_;
+    Output output_;
+
+private:
+    TempDir local_;
+    TempDir package_;
+};
+
+TEST_F(PackagedRule, InstallWritesNothingWhenThePackageProvidesAccess) {
+    install_package();
+    EXPECT_EQ(vexil::cli::install_udev_rule(target(), "rule\n", packaged_rule(), udevadm_.runner(),
+                                            output_.out, output_.err),
+              0);
+    EXPECT_EQ(output_.out.str(), "The package already provides access: " + packaged_rule().string() +
+                                     " is installed. Nothing written.\n");
+    EXPECT_EQ(output_.err.str(), "");
+    EXPECT_FALSE(fs::exists(local_rule()));
+    EXPECT_TRUE(udevadm_.calls.empty());
+    EXPECT_EQ(read_file(packaged_rule()), "packaged\n");
+}
+
+TEST_F(PackagedRule, InstallWarnsThatALocalCopyShadowsIt) {
+    install_package();
+    install_locally();
+    EXPECT_EQ(vexil::cli::install_udev_rule(target(), "rule\n", packaged_rule(), udevadm_.runner(),
+                                            output_.out, output_.err),
+              0);
+    EXPECT_TRUE(output_.out.str().starts_with("The package already provides access: ")) << output_.out.str();
+    EXPECT_EQ(output_.err.str(), shadow_line());
+    EXPECT_EQ(read_file(local_rule()), "local\n");
+    EXPECT_TRUE(udevadm_.calls.empty());
+}
+
+TEST_F(PackagedRule, UninstallRemovesOnlyTheLocalCopy) {
+    install_package();
+    install_locally();
+    EXPECT_EQ(vexil::cli::uninstall_udev_rule(target(), packaged_rule(), udevadm_.runner(), output_.out,
+                                              output_.err),
+              0);
+    EXPECT_EQ(output_.err.str(), "");
+    EXPECT_FALSE(fs::exists(local_rule()));
+    EXPECT_EQ(read_file(packaged_rule()), "packaged\n");
+    EXPECT_EQ(udevadm_.calls, (std::vector<std::vector<std::string>>{RELOAD, TRIGGER}));
+}
+
+TEST_F(PackagedRule, UninstallThatCannotRemoveTheLocalCopyWarnsOfTheShadow) {
+    install_package();
+    // A non-empty directory in the rule's place cannot be unlinked.
+    fs::create_directories(local_rule() / "inside");
+    EXPECT_EQ(vexil::cli::uninstall_udev_rule(target(), packaged_rule(), udevadm_.runner(), output_.out,
+                                              output_.err),
+              1);
+    EXPECT_TRUE(
+        output_.err.str().starts_with(shadow_line() + "Error: cannot remove " + local_rule().string()))
+        << output_.err.str();
+    EXPECT_TRUE(udevadm_.calls.empty());
+}
+
+TEST_F(PackagedRule, NoWarningWithoutBothFiles) {
+    const std::string remove = "vexil udev uninstall";
+    EXPECT_EQ(vexil::cli::shadow_warning(local_rule(), packaged_rule(), remove), std::nullopt);
+    install_locally();
+    EXPECT_EQ(vexil::cli::shadow_warning(local_rule(), packaged_rule(), remove), std::nullopt);
+    fs::remove(local_rule());
+    install_package();
+    EXPECT_EQ(vexil::cli::shadow_warning(local_rule(), packaged_rule(), remove), std::nullopt);
+    install_locally();
+    EXPECT_NE(vexil::cli::shadow_warning(local_rule(), packaged_rule(), remove), std::nullopt);
 }
 
 }  // namespace

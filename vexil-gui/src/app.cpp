@@ -51,7 +51,10 @@ void App::connect(Clock::time_point now) {
         error_kind = ErrorKind::Hid;
         return;
     }
-    Result<session::Connection> opened = session::connect(*hid, selector);
+    Result<session::Connection> opened = session::connect(*hid, selector, chosen_path);
+    // The attempt has just enumerated: the list of mice costs nothing more.
+    present_mice = session::list_present_mice(*hid);
+    last_listing = now;
     if (opened) {
         error.reset();
         error_kind.reset();
@@ -61,6 +64,7 @@ void App::connect(Clock::time_point now) {
         // and read.
         current_device.reset();
         current_device.emplace(std::move(opened->device));
+        zone_edit = 0;
         return;
     }
     current_device.reset();
@@ -96,12 +100,62 @@ bool App::apply(const session::Change& change) {
                          session::apply_change(*current_device, device_state, change));
 }
 
+void App::choose_mouse(const session::PresentMouse& mouse) { pending_choice = mouse; }
+
+void App::choose_zone(std::size_t index) {
+    if (!current_device) return;
+    const DeviceSpec& spec = current_device->device_spec();
+    if (!spec.lighting || index >= spec.lighting->zones.size()) return;
+    zone_edit = index;
+    const Zone& zone = spec.lighting->zones[index];
+    if (index == 0) {
+        brightness_edit = device_state.brightness.value_or(0);
+        return;
+    }
+    if (const auto kept = device_state.zone_brightness.find(zone.led_id);
+        kept != device_state.zone_brightness.end()) {
+        brightness_edit = kept->second;
+        return;
+    }
+    const Result<std::uint8_t> read = session::read_zone_brightness(*current_device, device_state, zone);
+    if (read) {
+        brightness_edit = *read;
+    } else {
+        static_cast<void>(handle_result("get brightness", std::unexpected(read.error())));
+    }
+}
+
+bool App::has_other_mice() const {
+    // Without a connection and a choice, a lone mouse is the one every
+    // attempt tries: there is nothing to choose.
+    if (!current_device && !selector && present_mice.size() < 2) return false;
+    const std::string_view connected =
+        current_device ? current_device->transport().path() : std::string_view{};
+    return std::ranges::any_of(
+        present_mice, [&](const session::PresentMouse& mouse) { return mouse.entry.path != connected; });
+}
+
 Clock::duration App::update(Clock::time_point now) {
     // A clock reading earlier than the last attempt makes no attempt.
     if (!current_device && now >= last_attempt && now - last_attempt >= RECONNECT_INTERVAL) {
         connect(now);
     }
+    // While connected the list of mice is kept current by enumerating
+    // alone, which opens nothing and sends nothing.
+    if (hid && current_device && now >= last_listing && now - last_listing >= RECONNECT_INTERVAL) {
+        hid->refresh_device_list();
+        present_mice = session::list_present_mice(*hid);
+        last_listing = now;
+    }
     draw_frame(*this, now);
+    if (pending_choice) {
+        // The chosen mouse acts as --device would from now on.
+        selector = DeviceSelector{pending_choice->entry.vendor_id, pending_choice->entry.product_id};
+        chosen_path = pending_choice->entry.path;
+        pending_choice.reset();
+        current_device.reset();  // closed before the chosen one is opened
+        connect(now);
+    }
     // Without a device the next frame is due when the next attempt is;
     // otherwise (and never later than) one interval ahead. Computed after
     // drawing, which may have reconnected or dropped the device.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,20 @@ public:
     // Handles the outcome of a page's write command; true on success.
     bool handle_result(std::string_view label, const Result<void>& result);
 
+    // Asks to connect this mouse instead of the current one; done after the
+    // frame that asked, and from then on the choice stands for --device.
+    void choose_mouse(const session::PresentMouse& mouse);
+
+    // Makes the zone at this index of the record's zones the one the
+    // Lighting page edits. A zone other than the first has its brightness
+    // read the first time it is chosen in a connection.
+    void choose_zone(std::size_t index);
+
+    // Whether the Mouse selector has a choice to offer: a mouse present
+    // other than the connected one, or, while none is connected, another
+    // than the one every attempt tries.
+    [[nodiscard]] bool has_other_mice() const;
+
     // Sends one change to the open device through handle_result, patching
     // device_state on success; true on success. Does nothing (false) once
     // the device is gone, as after a disconnect noticed earlier in the same
@@ -53,6 +68,13 @@ public:
     std::optional<DeviceSelector> selector;
     std::optional<Device> current_device;
     DeviceState device_state;
+    // The unit picked in the Mouse selector (with the selector set to its
+    // model), so that one of two mice of one model stays chosen.
+    std::string chosen_path;
+    std::optional<session::PresentMouse> pending_choice;
+    // The supported mice present, listed at most every RECONNECT_INTERVAL.
+    std::vector<session::PresentMouse> present_mice;
+    Clock::time_point last_listing;
     std::optional<std::string> error;
     // The kind of the library failure behind `error`, when one is.
     std::optional<ErrorKind> error_kind;
@@ -64,6 +86,7 @@ public:
     std::uint8_t active_stage_edit = 1;
     std::uint16_t polling_edit = 1000;
     std::uint8_t brightness_edit = 255;
+    std::size_t zone_edit = 0;  // index into the record's lighting zones
     EffectKind effect_edit = EffectKind::Spectrum;
     Rgb color_edit{255, 0, 0};
     Rgb color2_edit{0, 255, 0};

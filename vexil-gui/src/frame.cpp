@@ -83,7 +83,7 @@ std::pair<std::string, bool> status_text(const App& app) {
     return {fmt::format("Connected: {}", app.device_state.name), false};
 }
 
-void no_device_screen(const App& app) {
+void no_device_screen(App& app) {
     gap(40);
     heading("No supported Razer device found", Align::Centre);
     gap(8);
@@ -93,6 +93,11 @@ void no_device_screen(const App& app) {
         label("Permission denied opening the HID node.", Align::Centre);
         label("Install the bundled udev rule: `vexil udev install`", Align::Centre);
         label("(or launch this program with sudo).", Align::Centre);
+    }
+    // Waiting for a chosen mouse that is gone: another may be picked here.
+    if (app.has_other_mice()) {
+        gap(16);
+        mouse_selector(app);
     }
 }
 

@@ -1,11 +1,17 @@
-// The Lighting page: brightness and effect of the first lighting zone.
+// The Lighting page: brightness and effect of one lighting zone, the first
+// unless another is chosen.
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "page_parts.hpp"
 #include "pages.hpp"
@@ -77,15 +83,28 @@ void show_lighting_page(App& app) {
     if (spec.lighting->zones.empty()) {
         return;
     }
-    // Only the first zone is reachable from the window.
-    const Zone zone = spec.lighting->zones.front();
+    const std::span<const Zone> zones = spec.lighting->zones;
+    const Zone zone = zones[std::min(app.zone_edit, zones.size() - 1)];
     PendingChange pending;
 
+    // A zone chosen here takes effect after this frame's drawing, which
+    // still shows the zone it started with.
+    std::optional<std::size_t> zone_choice;
+    if (zones.size() > 1) {
+        std::vector<std::string> names;
+        for (const Zone& z : zones) names.emplace_back(z.name);
+        std::size_t index = app.zone_edit;
+        if (combo("Zone", index, names)) zone_choice = index;
+        gap(4);
+    }
     brightness_section(app, zone, pending);
     gap(16);
     effect_section(app, zone, *spec.lighting, pending);
 
     pending.run(app);
+    if (zone_choice) {
+        app.choose_zone(*zone_choice);
+    }
 }
 
 }  // namespace vexil::gui

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <vexil/program.hpp>
 
 #include "fonts.hpp"
@@ -17,7 +18,7 @@ namespace vexil::gui {
 namespace {
 
 struct GridRow {
-    std::string_view name;
+    std::string name;
     std::string value;
 };
 
@@ -32,7 +33,7 @@ void show_overview_page(App& app) {
     const DeviceState& state = app.device_state;
     // An identity that could not be read says so; a setting shows as 0.
     const DpiPair dpi = state.dpi.value_or(DpiPair{});
-    const std::array<GridRow, 6> rows{{
+    std::vector<GridRow> rows{{
         {"Device", state.name},
         {"Firmware",
          state.firmware ? session::firmware_text(*state.firmware) : std::string(session::UNAVAILABLE)},
@@ -41,6 +42,19 @@ void show_overview_page(App& app) {
         {"Polling rate", fmt::format("{} Hz", state.polling_rate_hz.value_or(0))},
         {"Brightness", fmt::format("{}", state.brightness.value_or(0))},
     }};
+    // The other lighting zones, once read, in the record's order.
+    if (app.current_device && app.current_device->device_spec().lighting) {
+        for (const Zone& zone : app.current_device->device_spec().lighting->zones) {
+            const auto kept = state.zone_brightness.find(zone.led_id);
+            if (kept != state.zone_brightness.end()) {
+                rows.push_back({fmt::format("Brightness ({})", zone.name), fmt::format("{}", kept->second)});
+            }
+        }
+    }
+
+    if (mouse_selector(app)) {
+        gap(8);
+    }
 
     // Columns as wide as their texts; the table as wide as its columns, so a
     // long value widens the (scrolling) central area instead of being cut.

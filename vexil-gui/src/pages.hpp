@@ -8,6 +8,10 @@ namespace vexil::gui {
 // Top bar, status line and central area (no-device screen or the page).
 void draw_frame(App& app, Clock::time_point now);
 
+// The "Mouse" drop-down, when a supported mouse other than the connected
+// one is present.
+bool mouse_selector(App& app);  // true when drawn
+
 void show_overview_page(App& app);
 void show_performance_page(App& app);
 void show_lighting_page(App& app);

@@ -192,6 +192,28 @@ bool selectable_label(const char* label, bool chosen, std::int64_t value) {
     return clicked;
 }
 
+bool combo(const char* label, std::size_t& index, std::span<const std::string> items) {
+    const char* preview = index < items.size() ? items[index].c_str() : "";
+    float widest = 0.0F;
+    for (const std::string& item : items) widest = std::max(widest, text_width(item));
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::SetNextItemWidth(widest + style.FramePadding.x * 2.0F + ImGui::GetFrameHeight());
+    const bool open = ImGui::BeginCombo(label, preview);
+    record({.kind = WidgetKind::Combo, .label = label, .value = static_cast<std::int64_t>(index)});
+    if (!open) return false;
+    bool changed = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        if (selectable_label(items[i].c_str(), i == index, static_cast<std::int64_t>(i)) && i != index) {
+            index = i;
+            changed = true;
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+    return changed;
+}
+
 bool color_button(const char* label, Rgb& color) {
     constexpr ImGuiColorEditFlags FLAGS =
         ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_DisplayRGB | ImGuiColorEditFlags_InputRGB;

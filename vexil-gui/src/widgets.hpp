@@ -12,8 +12,10 @@
 #include <imgui.h>
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,6 +36,7 @@ enum class WidgetKind : std::uint8_t {
     Separator,
     Gap,
     ColorPicker,  // the picker a colour button opened, recorded under the button's label
+    Combo,        // a drop-down list; its items, while open, are recorded as selectables
 };
 
 // One widget as drawn in one frame.
@@ -137,6 +140,11 @@ bool selectable(const char* label, T& field, T value) {
     field = value;
     return true;
 }
+
+// A drop-down list showing items[index], as wide as its longest item; a
+// click opens it, and choosing an item sets index. True when index changed.
+// The recorder stores the index as the combo's value.
+bool combo(const char* label, std::size_t& index, std::span<const std::string> items);
 
 // A swatch of an opaque sRGB colour; clicking it opens a picker whose every
 // change is written into `color` at once. True when the colour changed.

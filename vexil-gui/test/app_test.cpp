@@ -227,7 +227,9 @@ TEST_F(AppTest, NoAttemptWhileConnected) {
     hidsim::clear_traffic();
     h.now += 1h;
     EXPECT_EQ(h.frame(), RECONNECT_INTERVAL);
-    EXPECT_TRUE(hidsim::traffic().empty());
+    // Only the listing of the mice present: nothing opened, nothing sent.
+    ASSERT_EQ(hidsim::traffic().size(), 1U);
+    EXPECT_EQ(hidsim::traffic().front().kind, Kind::Enumerate);
 }
 
 TEST_F(AppTest, ReconnectWhileConnectedClosesTheOldHandleAfterTheNewOneWasRead) {

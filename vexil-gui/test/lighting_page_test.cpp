@@ -51,9 +51,14 @@ const std::vector<std::string> SEVEN{"selectable:Off",
                                      "selectable:Breath (dual)",
                                      "selectable:Reactive"};
 
-std::vector<std::string> page_with(const std::string& zone, const std::vector<std::string>& choices) {
-    std::vector<std::string> layout{"heading:Brightness (" + zone + ")", "slider:=255",
-                                    "button:Apply brightness", "gap:16", "heading:Effect"};
+// The page of a record with more than one zone starts with the Zone selector.
+const std::vector<std::string> ZONE_SELECTOR{"combo:Zone=0", "gap:4"};
+
+std::vector<std::string> page_with(const std::string& zone, const std::vector<std::string>& choices,
+                                   const std::vector<std::string>& before = ZONE_SELECTOR) {
+    std::vector<std::string> layout = before;
+    layout.insert(layout.end(), {"heading:Brightness (" + zone + ")", "slider:=255",
+                                 "button:Apply brightness", "gap:16", "heading:Effect"});
     layout.insert(layout.end(), choices.begin(), choices.end());
     layout.insert(layout.end(), {"gap:8", "button:Apply effect"});
     return layout;
@@ -95,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Lighting, LightingLayout,
                                            // Spectrum is still chosen but not offered: nothing shows as
                                            // chosen and no colour button appears.
                                            LayoutCase{"StaticOnly", STATIC_ONLY, std::nullopt,
-                                                      page_with("Matrix", {"selectable:Static"})},
+                                                      page_with("Matrix", {"selectable:Static"}, {})},
                                            LayoutCase{"NoZones", ALL_EFFECTS, without_zones(), {}}),
                          [](const auto& info) { return info.param.name; });
 

@@ -127,6 +127,8 @@ inline std::string describe(const WidgetRecord& w) {
             return fmt::format("colour:{:06x}", w.value);
         case WidgetKind::ColorPicker:
             return fmt::format("picker:{:06x}", w.value);
+        case WidgetKind::Combo:
+            return fmt::format("combo:{}={}", w.text, w.value);
         case WidgetKind::Separator:
             return "separator";
         case WidgetKind::Gap:

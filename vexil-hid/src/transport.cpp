@@ -99,7 +99,7 @@ Result<Transport> Transport::open_entry(const HidDeviceEntry& entry) {
                                               entry.serial_number ? entry.serial_number->c_str() : nullptr)
                                    : hid_open_path(entry.path.c_str());
     if (handle == nullptr) return std::unexpected(last_hid_error(nullptr));
-    return Transport(handle);
+    return Transport(handle, entry.path);
 }
 
 Result<Report> Transport::transact(const Report& request) {

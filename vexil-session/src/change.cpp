@@ -87,13 +87,7 @@ void patch_state(DeviceState& state, const DeviceSpec& spec, const Change& chang
                        state.stages = DpiStages{c.stages, c.active};
                    },
                    [&](const SetPollingRate& c) { state.polling_rate_hz = c.rate_hz; },
-                   [&](const SetBrightness& c) {
-                       // The snapshot holds the first zone's brightness only.
-                       if (spec.lighting && !spec.lighting->zones.empty() &&
-                           spec.lighting->zones.front().led_id == c.zone.led_id) {
-                           state.brightness = c.brightness;
-                       }
-                   },
+                   [&](const SetBrightness& c) { keep_brightness(state, spec, c.zone, c.brightness); },
                    [](const SetEffect&) {
                        // Nothing to record: an effect cannot be read back.
                    },

@@ -48,6 +48,21 @@ private:
 
 }  // namespace
 
+void keep_brightness(DeviceState& state, const DeviceSpec& spec, const Zone& zone, std::uint8_t brightness) {
+    if (!spec.lighting || spec.lighting->zones.empty()) return;
+    if (spec.lighting->zones.front().led_id == zone.led_id) {
+        state.brightness = brightness;
+    } else {
+        state.zone_brightness[zone.led_id] = brightness;
+    }
+}
+
+Result<std::uint8_t> read_zone_brightness(Device& device, DeviceState& state, const Zone& zone) {
+    Result<std::uint8_t> brightness = get_brightness(device, zone);
+    if (brightness) keep_brightness(state, device.device_spec(), zone, *brightness);
+    return brightness;
+}
+
 std::string firmware_text(FirmwareVersion firmware) {
     return fmt::format("v{}.{}", firmware.major, firmware.minor);
 }

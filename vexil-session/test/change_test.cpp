@@ -99,10 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"BrightnessOfTheFirstZone", FULL, SetBrightness{LOGO, 40}, "set brightness",
                                  [](Device& d) { return set_brightness(d, LOGO, 40); },
                                  [](DeviceState& s) { s.brightness = 40; }},
-                      ChangeCase{"BrightnessOfAnotherZoneKeepsTheSnapshot", BASILISK,
+                      // The first zone's value stays; the other zone's is kept beside it.
+                      ChangeCase{"BrightnessOfAnotherZoneIsKeptBesideTheFirst", BASILISK,
                                  SetBrightness{SCROLL, 40}, "set brightness",
                                  [](Device& d) { return set_brightness(d, SCROLL, 40); },
-                                 [](DeviceState&) {}},
+                                 [](DeviceState& s) { s.zone_brightness[SCROLL.led_id] = 40; }},
                       ChangeCase{"EffectIsNotKept", BASILISK,
                                  SetEffect{SCROLL, Effect::breath_dual({1, 2, 3}, {4, 5, 6})}, "set effect",
                                  [](Device& d) {

@@ -113,7 +113,7 @@ struct MouseConfig {
     // Device path prefix; empty gives "/dev/hidsim<N>". Each interface gets
     // "<path>.<interface>" unless it is the only one, which gets "<path>".
     std::string path;
-    std::wstring serial_number = L"";
+    std::wstring serial_number;
     MouseState state;
     Faults faults;                                   // for every command
     std::map<std::uint16_t, Faults> command_faults;  // by command_key; win over `faults`

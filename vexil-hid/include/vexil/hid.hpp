@@ -245,14 +245,17 @@ public:
     [[nodiscard]] Result<Report> transact(const Report& request);
 
     [[nodiscard]] std::chrono::nanoseconds delay() const noexcept { return delay_; }
+    // The path it was opened by; empty when opened by ids and serial number.
+    [[nodiscard]] const std::string& path() const noexcept { return path_; }
 
 private:
     struct Closer {
         void operator()(hid_device_* handle) const noexcept;
     };
-    explicit Transport(hid_device_* handle) noexcept : handle_(handle) {}
+    Transport(hid_device_* handle, std::string path) noexcept : handle_(handle), path_(std::move(path)) {}
 
     std::unique_ptr<hid_device_, Closer> handle_;
+    std::string path_;
     std::chrono::nanoseconds delay_ = DELAY;
 };
 
@@ -355,6 +358,7 @@ public:
 
     [[nodiscard]] const DeviceSpec& device_spec() const noexcept { return *spec_; }
     [[nodiscard]] Transport& transport() noexcept { return transport_; }
+    [[nodiscard]] const Transport& transport() const noexcept { return transport_; }
 
 private:
     const DeviceSpec* spec_;

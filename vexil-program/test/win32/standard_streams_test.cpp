@@ -9,6 +9,8 @@
 #include <vector>
 #include <vexil/program.hpp>
 
+#include "../standard_streams_cases.hpp"
+
 namespace vexil::program {
 namespace {
 
@@ -39,11 +41,6 @@ Outcome run_closing(const std::vector<int>& closing) {
     return outcome;
 }
 
-struct StreamsCase {
-    const char* name;
-    std::vector<int> closed;
-};
-
 class StandardStreams : public ::testing::TestWithParam<StreamsCase> {};
 
 TEST_P(StandardStreams, EveryClosedOneIsTakenAndNewFilesGoAbove) {
@@ -52,10 +49,7 @@ TEST_P(StandardStreams, EveryClosedOneIsTakenAndNewFilesGoAbove) {
     EXPECT_GT(outcome.later, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, StandardStreams,
-                         ::testing::Values(StreamsCase{"NoneClosed", {}}, StreamsCase{"StderrClosed", {2}},
-                                           StreamsCase{"StdinAndStderrClosed", {0, 2}},
-                                           StreamsCase{"AllClosed", {0, 1, 2}}),
+INSTANTIATE_TEST_SUITE_P(Program, StandardStreams, ::testing::ValuesIn(STREAMS_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ struct DeviceState {
     std::optional<DpiPair> dpi;
     std::optional<std::uint16_t> polling_rate_hz;
     std::optional<std::uint8_t> brightness;  // of the first lighting zone
+    // The other zones' brightness, by LED id, once read or set.
+    std::map<std::uint8_t, std::uint8_t> zone_brightness;
     std::optional<DpiStages> stages;
     std::optional<BatteryStatus> battery;
     std::optional<std::uint16_t> idle_seconds;
@@ -55,8 +58,12 @@ struct DeviceState {
 [[nodiscard]] DeviceState read_device_state(Device& device);
 
 // Refreshes the enumeration list, then opens the selector's model, or
-// without one the first supported model in catalogue order. Sends nothing.
-[[nodiscard]] Result<Device> open_device(HidContext& hid, const std::optional<DeviceSelector>& selector);
+// without one the first supported model in catalogue order. With a path,
+// the unit of the selector's model listed at that path comes first (one of
+// two mice of one model); when it is not listed, the model's first unit.
+// Sends nothing.
+[[nodiscard]] Result<Device> open_device(HidContext& hid, const std::optional<DeviceSelector>& selector,
+                                         std::string_view path = {});
 
 struct Connection {
     Device device;
@@ -64,7 +71,37 @@ struct Connection {
 };
 
 // One connection attempt: open_device, then read_device_state.
-[[nodiscard]] Result<Connection> connect(HidContext& hid, const std::optional<DeviceSelector>& selector);
+[[nodiscard]] Result<Connection> connect(HidContext& hid, const std::optional<DeviceSelector>& selector,
+                                         std::string_view path = {});
+
+// The brightness of one lighting zone, read now (one exchange) and kept in
+// the snapshot: the first zone's as `brightness`, another's in
+// zone_brightness. A failure leaves the snapshot as it was.
+[[nodiscard]] Result<std::uint8_t> read_zone_brightness(Device& device, DeviceState& state, const Zone& zone);
+
+// ---------------------------------------------------------------------------
+// The supported mice present, found from the enumeration list alone: no
+// device is opened and nothing is sent.
+
+// One listed interface of a catalogued model.
+struct SupportedInterface {
+    const DeviceSpec* spec = nullptr;
+    HidDeviceEntry entry;
+};
+
+// Every listed interface of a catalogued model, in enumeration order, each
+// node once (hidapi may list a node once per top-level usage).
+[[nodiscard]] std::vector<SupportedInterface> list_supported_interfaces(const HidContext& hid);
+
+// One supported mouse: the interface of it that connecting opens.
+struct PresentMouse {
+    const DeviceSpec* spec = nullptr;
+    HidDeviceEntry entry;
+    std::string label;  // the model name; "Name (2)" for a second unit of the model, and so on
+};
+
+// Each supported mouse present once, in enumeration order.
+[[nodiscard]] std::vector<PresentMouse> list_present_mice(const HidContext& hid);
 
 // ---------------------------------------------------------------------------
 // Changes
@@ -142,9 +179,14 @@ using Change = std::variant<SetDpi, SetDpiStages, SetPollingRate, SetBrightness,
 // Sends the change's one command; nothing else reaches the device.
 [[nodiscard]] Result<void> send_change(Device& device, const Change& change);
 
-// Records in the snapshot a change the device accepted. Brightness is kept
-// for the first zone only; an effect is not kept.
+// Records in the snapshot a change the device accepted: brightness for
+// its zone, the first in `brightness`, others in zone_brightness; an
+// effect is not kept.
 void patch_state(DeviceState& state, const DeviceSpec& spec, const Change& change);
+
+// Keeps a zone's brightness in the snapshot: the first zone's in
+// `brightness`, another's in zone_brightness.
+void keep_brightness(DeviceState& state, const DeviceSpec& spec, const Zone& zone, std::uint8_t brightness);
 
 // send_change, then patch_state on success.
 [[nodiscard]] Result<void> apply_change(Device& device, DeviceState& state, const Change& change);

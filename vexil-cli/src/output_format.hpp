@@ -1,7 +1,9 @@
-// How the command's human-readable output lines up.
+// How the command lays out what it prints: aligned columns for people,
+// one JSON line for scripts.
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,5 +18,12 @@ using TextRow = std::vector<std::string>;
 
 // "1532:00a6", as the selector takes it.
 [[nodiscard]] std::string vid_pid_text(std::uint16_t vendor_id, std::uint16_t product_id);
+
+// Members keep the order they were added in.
+using Json = nlohmann::ordered_json;
+
+// The value on one line with no spaces, then a newline. Invalid UTF-8 in a
+// string becomes U+FFFD, so the output is always valid JSON.
+[[nodiscard]] std::string json_line(const Json& value);
 
 }  // namespace vexil::cli
