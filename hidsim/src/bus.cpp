@@ -3,11 +3,12 @@
 #include "bus.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+
+#include "log_file.hpp"
 
 namespace hidsim {
 namespace detail {
@@ -37,8 +38,7 @@ void write_log_line(int fd, const Traffic& entry) {
     for (const std::uint8_t byte : entry.bytes) line += fmt::format("{:02x}", byte);
     if (entry.bytes.empty()) line += '-';
     line += '\n';
-    // One write() per line, so a reader never sees half a line from us.
-    [[maybe_unused]] const auto written = ::write(fd, line.data(), line.size());
+    append_log_line(fd, line);
 }
 
 Mouse& checked_mouse(MouseHandle handle) {
@@ -74,6 +74,12 @@ std::string interface_path(MouseHandle handle, int interface_number) {
     return path;
 }
 
+std::string collection_path(MouseHandle handle, int interface_number, std::size_t collection) {
+    std::string path = interface_path(handle, interface_number);
+    if (checked_mouse(handle).config.collections.size() > 1) path += fmt::format("&col{:02}", collection + 1);
+    return path;
+}
+
 }  // namespace detail
 
 void reset() {
@@ -83,7 +89,7 @@ void reset() {
     for (hid_device* handle : bus.open_handles) handle->mouse = -1;
     bus.stale_handles.insert(bus.open_handles.begin(), bus.open_handles.end());
     bus.open_handles.clear();
-    if (bus.log_fd >= 0) ::close(bus.log_fd);
+    if (bus.log_fd >= 0) detail::close_log_file(bus.log_fd);
     bus.log_fd = -1;
     bus.mice.clear();
     bus.traffic.clear();

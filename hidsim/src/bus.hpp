@@ -55,6 +55,10 @@ void record(Traffic entry);
 // The device path of one interface of a mouse.
 std::string interface_path(MouseHandle handle, int interface_number);
 
+// The device path of one collection (an index into the config's
+// collections) of one interface.
+std::string collection_path(MouseHandle handle, int interface_number, std::size_t collection);
+
 // Field by field: the per-command fault where set, else the mouse-wide one.
 Faults effective_faults(const MouseConfig& config, std::uint16_t key);
 
@@ -78,5 +82,6 @@ struct hid_device_ {
     hidsim::MouseHandle mouse = -1;
     unsigned generation = 0;
     std::string path;
-    std::wstring error;  // empty: the last call succeeded
+    bool feature_reports = true;  // the collection opened declares them
+    std::wstring error;           // empty: the last call succeeded
 };

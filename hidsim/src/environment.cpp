@@ -1,5 +1,4 @@
 // Setting the bus up from the environment, for the preloaded shared build.
-#include <fcntl.h>
 #include <fmt/format.h>
 
 #include <charconv>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "bus.hpp"
+#include "log_file.hpp"
 
 namespace hidsim {
 namespace {
@@ -201,7 +201,7 @@ void configure_from_environment() {
     }
     if (const char* fails = std::getenv("HIDSIM_INIT_FAILS")) bus.init_fails = std::string_view(fails) == "1";
     if (const char* log = std::getenv("HIDSIM_LOG"); log != nullptr && *log != '\0') {
-        bus.log_fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        bus.log_fd = detail::open_log_file(log);
         if (bus.log_fd < 0) std::fprintf(stderr, "hidsim: cannot open HIDSIM_LOG file '%s'\n", log);
     }
 }

@@ -71,6 +71,9 @@ struct FeatureCall {
         Mouse* mouse = connected_mouse(dev);
         if (mouse == nullptr) {
             fail(NO_SUCH_DEVICE);
+        } else if (!dev->feature_reports) {
+            fail("Invalid argument");  // this collection declares no such report
+            return nullptr;
         } else if (const auto problem = buffer_problem(data, length)) {
             fail(*problem);
             return nullptr;
@@ -95,7 +98,8 @@ struct FeatureCall {
     Traffic entry;
 };
 
-hid_device* open_interface(hidsim::MouseHandle handle, const std::string& path) {
+hid_device* open_collection(hidsim::MouseHandle handle, const std::string& path,
+                            const hidsim::Collection& collection) {
     Mouse& mouse = bus().mice[static_cast<std::size_t>(handle)];
     Traffic entry{Traffic::Kind::Open, handle, path, {}, -1};
     std::optional<std::string> problem;
@@ -109,7 +113,11 @@ hid_device* open_interface(hidsim::MouseHandle handle, const std::string& path) 
         record(std::move(entry));
         return nullptr;
     }
-    auto* dev = new hid_device_{.mouse = handle, .generation = mouse.generation, .path = path, .error = {}};
+    auto* dev = new hid_device_{.mouse = handle,
+                                .generation = mouse.generation,
+                                .path = path,
+                                .feature_reports = collection.feature_reports,
+                                .error = {}};
     bus().open_handles.insert(dev);
     entry.result = 0;
     record(std::move(entry));
@@ -167,25 +175,28 @@ struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short p
             continue;
         }
         for (const int interface_number : config.interfaces) {
-            const std::string path = config.enumerate_without_path
-                                         ? std::string()
-                                         : hidsim::detail::interface_path(
-                                               static_cast<hidsim::MouseHandle>(index), interface_number);
-            auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
-            info->path = strdup(path.c_str());
-            info->vendor_id = config.vendor_id;
-            info->product_id = config.product_id;
-            info->serial_number = copy_wide(config.serial_number);
-            info->release_number = 0x0100;
-            info->manufacturer_string = copy_wide(L"Razer");
-            info->product_string = copy_wide(L"Simulated mouse");
-            info->usage_page = 0x0001;
-            info->usage = 0x0002;
-            info->interface_number = interface_number;
-            info->bus_type = HID_API_BUS_USB;
-            *next = info;
-            next = &info->next;
-            ++count;
+            for (std::size_t collection = 0; collection < config.collections.size(); ++collection) {
+                const std::string path =
+                    config.enumerate_without_path
+                        ? std::string()
+                        : hidsim::detail::collection_path(static_cast<hidsim::MouseHandle>(index),
+                                                          interface_number, collection);
+                auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+                info->path = strdup(path.c_str());
+                info->vendor_id = config.vendor_id;
+                info->product_id = config.product_id;
+                info->serial_number = copy_wide(config.serial_number);
+                info->release_number = 0x0100;
+                info->manufacturer_string = copy_wide(L"Razer");
+                info->product_string = copy_wide(L"Simulated mouse");
+                info->usage_page = config.collections[collection].usage_page;
+                info->usage = config.collections[collection].usage;
+                info->interface_number = interface_number;
+                info->bus_type = HID_API_BUS_USB;
+                *next = info;
+                next = &info->next;
+                ++count;
+            }
         }
     }
     entry.result = count;
@@ -217,10 +228,13 @@ hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const 
         const Mouse& mouse = bus().mice[index];
         const hidsim::MouseConfig& config = mouse.config;
         if (mouse.plugged && config.vendor_id == vendor_id && config.product_id == product_id &&
-            !config.interfaces.empty() &&
+            !config.interfaces.empty() && !config.collections.empty() &&
             (serial_number == nullptr || config.serial_number == serial_number)) {
+            // The first entry the enumeration lists, as hidapi opens.
             const auto handle = static_cast<hidsim::MouseHandle>(index);
-            return open_interface(handle, hidsim::detail::interface_path(handle, config.interfaces.front()));
+            return open_collection(handle,
+                                   hidsim::detail::collection_path(handle, config.interfaces.front(), 0),
+                                   config.collections.front());
         }
     }
     bus().global_error = L"Device with requested VID/PID/(SerialNumber) not found";
@@ -234,9 +248,12 @@ hid_device* hid_open_path(const char* path) {
     const std::string wanted = path == nullptr ? std::string() : std::string(path);
     for (std::size_t index = 0; index < bus().mice.size(); ++index) {
         const auto handle = static_cast<hidsim::MouseHandle>(index);
-        for (const int interface_number : bus().mice[index].config.interfaces) {
-            if (hidsim::detail::interface_path(handle, interface_number) == wanted) {
-                return open_interface(handle, wanted);
+        const hidsim::MouseConfig& config = bus().mice[index].config;
+        for (const int interface_number : config.interfaces) {
+            for (std::size_t collection = 0; collection < config.collections.size(); ++collection) {
+                if (hidsim::detail::collection_path(handle, interface_number, collection) == wanted) {
+                    return open_collection(handle, wanted, config.collections[collection]);
+                }
             }
         }
     }

@@ -321,6 +321,45 @@ TEST_F(Bus, MouseWithoutPathEnumeratesEmptyPathAndOpensBySerial) {
     hid_close(dev);
 }
 
+// As Windows lists them: one entry per collection of each interface, each
+// with its own path and usage, and feature reports only through the
+// collection that declares them.
+TEST_F(Bus, ListsEachCollectionAndAnswersOnlyOnTheOneWithFeatureReports) {
+    reset();
+    add_mouse(config(0x0084, [](MouseConfig& m) {
+        m.interfaces = {-1};
+        m.path = "/dev/sim";
+        m.collections = {{0x0001, 0x0006, false}, {0x0001, 0x0002, true}};
+    }));
+    struct Listed {
+        std::string path;
+        unsigned short usage_page;
+        unsigned short usage;
+        int interface_number;
+        bool operator==(const Listed&) const = default;
+    };
+    std::vector<Listed> listed;
+    hid_device_info* list = hid_enumerate(0, 0);
+    for (const hid_device_info* info = list; info != nullptr; info = info->next) {
+        listed.push_back({info->path, info->usage_page, info->usage, info->interface_number});
+    }
+    hid_free_enumeration(list);
+    EXPECT_EQ(listed, (std::vector<Listed>{{"/dev/sim&col01", 0x0001, 0x0006, -1},
+                                           {"/dev/sim&col02", 0x0001, 0x0002, -1}}));
+
+    const Buffer request = encode({0x00, 0x85, 1});
+    hid_device* keyboard = hid_open_path("/dev/sim&col01");
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(hid_send_feature_report(keyboard, request.data(), request.size()), -1);
+    EXPECT_EQ(narrow(hid_error(keyboard)), "ioctl (SFEATURE): Invalid argument");
+    hid_close(keyboard);
+    hid_device* mouse = hid_open_path("/dev/sim&col02");
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(hid_send_feature_report(mouse, request.data(), request.size()), 91) << narrow(hid_error(mouse));
+    hid_close(mouse);
+    EXPECT_EQ(hid_open_path("/dev/sim"), nullptr);
+}
+
 TEST_F(Bus, OpeningAnUnknownPathFailsWithHidrawText) {
     EXPECT_EQ(hid_open_path("/dev/hidraw9"), nullptr);
     EXPECT_EQ(narrow(hid_error(nullptr)),

@@ -1,15 +1,16 @@
 // Setting the bus up from HIDSIM_* variables, as the preloaded build does.
 #include <gtest/gtest.h>
 #include <hidapi.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 
 #include "bus_fixture.hpp"
+#include "environment_variable.hpp"
 
 namespace hidsim::test {
 namespace {
@@ -124,20 +125,20 @@ class Environment : public ::testing::Test {
 protected:
     void SetUp() override { reset(); }
     void TearDown() override {
-        unsetenv("HIDSIM_MICE");
-        unsetenv("HIDSIM_INIT_FAILS");
-        unsetenv("HIDSIM_LOG");
+        unset_environment_variable("HIDSIM_MICE");
+        unset_environment_variable("HIDSIM_INIT_FAILS");
+        unset_environment_variable("HIDSIM_LOG");
         reset();
         std::filesystem::remove(log_path);
     }
-    std::filesystem::path log_path =
-        std::filesystem::temp_directory_path() / ("hidsim_log_" + std::to_string(getpid()) + ".txt");
+    std::filesystem::path log_path = std::filesystem::temp_directory_path() /
+                                     ("hidsim_log_" + std::to_string(std::random_device{}()) + ".txt");
 };
 
 TEST_F(Environment, ConfiguresOnceWarnsAboutBadEntriesAndLogsEachCall) {
-    setenv("HIDSIM_MICE", "007c,dpi=1200;bogus", 1);
-    setenv("HIDSIM_INIT_FAILS", "1", 1);
-    setenv("HIDSIM_LOG", log_path.c_str(), 1);
+    set_environment_variable("HIDSIM_MICE", "007c,dpi=1200;bogus");
+    set_environment_variable("HIDSIM_INIT_FAILS", "1");
+    set_environment_variable("HIDSIM_LOG", log_path.string().c_str());
     ::testing::internal::CaptureStderr();
     configure_from_environment();
     configure_from_environment();

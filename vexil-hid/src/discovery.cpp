@@ -10,7 +10,7 @@
 namespace vexil {
 namespace {
 
-// Opens the record's interface: the first listed entry of it wins.
+// Opens the record's interface (its mouse collection where it lists several).
 Result<Device> open_record(const HidContext& api, const DeviceSpec& spec) {
     Result<Transport> transport = Transport::open(api, spec.vendor_id, spec.product_id, spec.interface);
     if (!transport) {

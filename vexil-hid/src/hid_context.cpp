@@ -59,6 +59,8 @@ void HidContext::refresh_device_list() {
         entry.vendor_id = info->vendor_id;
         entry.product_id = info->product_id;
         entry.interface_number = info->interface_number;
+        entry.usage_page = info->usage_page;
+        entry.usage = info->usage;
         if (info->path != nullptr) entry.path = info->path;
         if (info->serial_number != nullptr) entry.serial_number = std::wstring(info->serial_number);
         devices_.push_back(std::move(entry));

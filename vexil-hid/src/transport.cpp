@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "collection.hpp"
 #include "exchange_timing.hpp"
 #include "hid_error.hpp"
 #include "vexil/hid.hpp"
@@ -83,12 +84,8 @@ void Transport::Closer::operator()(hid_device_* handle) const noexcept { hid_clo
 
 Result<Transport> Transport::open(const HidContext& api, std::uint16_t vendor_id, std::uint16_t product_id,
                                   int interface) {
-    const auto devices = api.devices();
-    const auto entry = std::ranges::find_if(devices, [&](const HidDeviceEntry& e) {
-        return e.vendor_id == vendor_id && e.product_id == product_id &&
-               (interface < 0 || e.interface_number == interface);
-    });
-    if (entry == devices.end()) return std::unexpected(DeviceError::not_found(vendor_id, product_id));
+    const HidDeviceEntry* entry = choose_collection(api.devices(), vendor_id, product_id, interface);
+    if (entry == nullptr) return std::unexpected(DeviceError::not_found(vendor_id, product_id));
     return open_entry(*entry);
 }
 

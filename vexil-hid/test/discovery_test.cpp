@@ -1,7 +1,9 @@
 // Discovery against simulated mice: which listed interface gets opened, and
 // which error comes back when none can be.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "hidsim/hidsim.hpp"
+#include "log_capture.hpp"
 #include "vexil/hid.hpp"
 
 namespace vexil {
@@ -30,6 +33,7 @@ struct Plugged {
     std::vector<int> interfaces = {0};
     std::uint16_t vendor_id = RAZER_VENDOR_ID;
     std::optional<std::string> open_error = std::nullopt;
+    std::vector<hidsim::Collection> collections = {hidsim::Collection{}};
 };
 
 std::string path_of(std::uint16_t vendor_id, std::uint16_t product_id) {
@@ -59,6 +63,7 @@ protected:
             config.interfaces = device.interfaces;
             config.path = path_of(device.vendor_id, device.product_id);
             config.faults.open_error = device.open_error;
+            config.collections = device.collections;
             hidsim::add_mouse(config);
         }
         api_->refresh_device_list();
@@ -178,6 +183,83 @@ const LatestFailure LATEST_FAILURES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryLatestFailure, testing::ValuesIn(LATEST_FAILURES),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// Collections: Windows lists each top-level collection of an interface as an
+// entry of its own, and only the one that declares the feature reports
+// answers them.
+
+constexpr hidsim::Collection MOUSE{0x0001, 0x0002, true};
+constexpr hidsim::Collection KEYBOARD{0x0001, 0x0006, false};
+constexpr hidsim::Collection CONSUMER{0x000c, 0x0001, false};
+constexpr hidsim::Collection VENDOR{0xff00, 0x0001, true};
+
+struct CollectionChoice {
+    const char* label;
+    std::vector<int> interfaces;
+    std::vector<hidsim::Collection> collections;
+    std::string opened_suffix;  // after the mouse's path
+    const char* log_line;       // the debug line naming the choice; nullptr: none
+};
+
+void PrintTo(const CollectionChoice& choice, std::ostream* os) { *os << choice.label; }
+
+class DiscoveryCollections : public Discovery, public testing::WithParamInterface<CollectionChoice> {};
+
+TEST_P(DiscoveryCollections, OpensTheCollectionThatAnswers) {
+    const CollectionChoice& c = GetParam();
+    plug({{BASILISK_V2, c.interfaces, RAZER_VENDOR_ID, std::nullopt, c.collections}});
+    const LogCapture log(spdlog::level::debug);
+    Result<Device> device = open_first_supported(api());
+    expect_opened(device, BASILISK_V2);
+    EXPECT_EQ(opened_paths(),
+              std::vector<std::string>{path_of(RAZER_VENDOR_ID, BASILISK_V2) + c.opened_suffix});
+    const Result<DpiPair> dpi = get_dpi(*device);
+    EXPECT_TRUE(dpi.has_value()) << dpi.error().message();
+    const auto lines = log.lines();
+    const auto naming_collections = [](const std::string& line) {
+        return line.find("collections") != std::string::npos;
+    };
+    if (c.log_line == nullptr) {
+        EXPECT_EQ(std::ranges::count_if(lines, naming_collections), 0);
+    } else {
+        EXPECT_EQ(std::ranges::count(lines, std::string(c.log_line)), 1)
+            << fmt::format("{}", fmt::join(lines, "\n"));
+    }
+}
+
+const CollectionChoice COLLECTION_CHOICES[] = {
+    {"MouseCollectionListedFirst",
+     {0},
+     {MOUSE, CONSUMER},
+     "&col01",
+     "debug 1532:0085 interface 0 lists 2 collections; using usage page 0001 usage 0002"},
+    {"MouseCollectionAfterOthers",
+     {0},
+     {KEYBOARD, CONSUMER, MOUSE},
+     "&col03",
+     "debug 1532:0085 interface 0 lists 3 collections; using usage page 0001 usage 0002"},
+    {"NoMouseCollectionTakesTheFirstListed",
+     {0},
+     {VENDOR, CONSUMER},
+     "&col01",
+     "debug 1532:0085 interface 0 lists 2 collections; using usage page ff00 usage 0001 "
+     "(no mouse collection: the first listed)"},
+    {"InterfaceWithoutNumberCountsAsZero",
+     {-1},
+     {KEYBOARD, MOUSE},
+     "&col02",
+     "debug 1532:0085 interface 0 lists 2 collections; using usage page 0001 usage 0002"},
+    {"MouseCollectionOfAnotherInterfacePassedOver",
+     {1, 0},
+     {KEYBOARD, MOUSE},
+     ".0&col02",
+     "debug 1532:0085 interface 0 lists 2 collections; using usage page 0001 usage 0002"},
+    {"OneEntryPerInterfaceNamesNoChoice", {1, 0}, {MOUSE}, ".0", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryCollections, testing::ValuesIn(COLLECTION_CHOICES),
                          [](const auto& info) { return std::string(info.param.label); });
 
 struct NothingListed {

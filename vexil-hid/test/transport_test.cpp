@@ -1,7 +1,6 @@
 // Report framing, HidContext and Transport, the latter two through hidsim.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "hidsim/hidsim.hpp"
+#include "log_capture.hpp"
 #include "vexil/hid.hpp"
 
 namespace vexil {
@@ -123,34 +123,6 @@ TEST(ReportFrame, DecodeUndoesEncode) {
     const auto buffer = encode_report(r);
     EXPECT_EQ(decode_report(std::span(buffer).subspan<1>()), r);
 }
-
-// ---------------------------------------------------------------------------
-// Log capture: a logger under the transport's target for one test.
-
-class LogCapture {
-public:
-    explicit LogCapture(spdlog::level::level_enum level = spdlog::level::trace)
-        : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-        sink_->set_pattern("%l %v");
-        auto logger = std::make_shared<spdlog::logger>(std::string(TRANSPORT_LOG_TARGET), sink_);
-        logger->set_level(level);
-        spdlog::register_logger(logger);
-    }
-    ~LogCapture() { spdlog::drop(std::string(TRANSPORT_LOG_TARGET)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines() const {
-        auto lines = sink_->last_formatted();
-        for (auto& line : lines) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        }
-        return lines;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
 
 // ---------------------------------------------------------------------------
 // HidContext

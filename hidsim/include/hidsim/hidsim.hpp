@@ -92,16 +92,28 @@ struct Receiver {
     Late late = Late::Busy;
 };
 
+// One top-level collection of an interface. Windows lists each collection
+// as a device of its own, with its own path and usage; the mouse's feature
+// reports go through the one that declares them, and fail on the others.
+struct Collection {
+    std::uint16_t usage_page = 0x0001;  // Generic Desktop
+    std::uint16_t usage = 0x0002;       // Mouse
+    bool feature_reports = true;
+};
+
 struct MouseConfig {
     std::uint16_t vendor_id = 0x1532;
     std::uint16_t product_id = 0;
     // One enumeration entry per interface, in this order; all share the
     // mouse's state.
     std::vector<int> interfaces{0};
+    // Each interface's collections, in enumeration order. With more than
+    // one, each gets the path "<interface path>&col<NN>" (NN from 01).
+    std::vector<Collection> collections{Collection{}};
     // Device path prefix; empty gives "/dev/hidsim<N>". Each interface gets
     // "<path>.<interface>" unless it is the only one, which gets "<path>".
     std::string path;
-    std::wstring serial_number = L"";
+    std::wstring serial_number;
     MouseState state;
     Faults faults;                                   // for every command
     std::map<std::uint16_t, Faults> command_faults;  // by command_key; win over `faults`

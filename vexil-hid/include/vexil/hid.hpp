@@ -180,11 +180,14 @@ struct Report {
 // Log target of the transport's debug and trace lines.
 inline constexpr std::string_view TRANSPORT_LOG_TARGET = "vexil_hid::transport";
 
-// One enumerated HID interface, copied out of hidapi's list.
+// One enumerated HID interface (on Windows: one top-level collection of
+// it), copied out of hidapi's list.
 struct HidDeviceEntry {
     std::uint16_t vendor_id = 0;
     std::uint16_t product_id = 0;
     int interface_number = -1;
+    std::uint16_t usage_page = 0;
+    std::uint16_t usage = 0;
     std::string path;
     std::optional<std::wstring> serial_number;
 };
@@ -220,8 +223,11 @@ class Transport {
 public:
     static constexpr std::chrono::microseconds DELAY{800};
 
-    // Opens the first listed entry with these ids and, for interface >= 0,
-    // that interface number. No match: NotFound.
+    // Opens the entry with these ids on that interface (any, when negative)
+    // that carries the mouse's reports: the mouse collection (usage page
+    // 0x0001, usage 0x0002) where the interface lists several, else its
+    // first entry. An entry without an interface number counts as interface
+    // 0. No match: NotFound.
     [[nodiscard]] static Result<Transport> open(const HidContext& api, std::uint16_t vendor_id,
                                                 std::uint16_t product_id, int interface);
     // Opens this enumerated interface: by its path, or by its ids and serial

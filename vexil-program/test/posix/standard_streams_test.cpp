@@ -9,6 +9,8 @@
 #include <vector>
 #include <vexil/program.hpp>
 
+#include "../standard_streams_cases.hpp"
+
 namespace vexil::program {
 namespace {
 
@@ -42,11 +44,6 @@ int run_child(const std::vector<int>& closing) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct StreamsCase {
-    const char* name;
-    std::vector<int> closed;
-};
-
 class StandardStreams : public ::testing::TestWithParam<StreamsCase> {};
 
 TEST_P(StandardStreams, EveryClosedOneEndsOnDevNullAndNewFilesGoAbove) {
@@ -61,10 +58,7 @@ TEST_P(StandardStreams, EveryClosedOneEndsOnDevNullAndNewFilesGoAbove) {
     EXPECT_EQ(run_child(GetParam().closed), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, StandardStreams,
-                         ::testing::Values(StreamsCase{"NoneClosed", {}}, StreamsCase{"StderrClosed", {2}},
-                                           StreamsCase{"StdinAndStderrClosed", {0, 2}},
-                                           StreamsCase{"AllClosed", {0, 1, 2}}),
+INSTANTIATE_TEST_SUITE_P(Session, StandardStreams, ::testing::ValuesIn(STREAMS_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,43 @@
+# The cross build's dependencies. Debian has no Windows form of them:
+# hidapi, GLFW and Dear ImGui are built from third_party/; fmt, spdlog,
+# CLI11, nlohmann-json and stb are used header-only from Debian's headers;
+# GoogleTest is built from Debian's sources with the cross compiler.
+
+# A folder of links to just those header folders. /usr/include itself must
+# never be on the cross build's path: glibc's headers would shadow
+# mingw-w64's.
+set(VEXIL_HOST_HEADERS ${PROJECT_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${VEXIL_HOST_HEADERS})
+foreach(name IN ITEMS fmt spdlog CLI nlohmann stb)
+  if(NOT IS_DIRECTORY /usr/include/${name})
+    message(FATAL_ERROR "/usr/include/${name} is missing: run scripts/setup")
+  endif()
+  file(CREATE_LINK /usr/include/${name} ${VEXIL_HOST_HEADERS}/${name} SYMBOLIC)
+endforeach()
+
+add_library(fmt::fmt INTERFACE IMPORTED)
+target_include_directories(fmt::fmt SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
+target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
+
+# Debian's spdlog/tweakme.h selects the external fmt; without
+# SPDLOG_COMPILED_LIB spdlog compiles from its headers.
+add_library(spdlog::spdlog INTERFACE IMPORTED)
+target_link_libraries(spdlog::spdlog INTERFACE fmt::fmt)
+
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
+set(nlohmann_json_FOUND TRUE)
+
+# hidapi's header, as pkg-config gives it on Linux.
+set(HIDAPI_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/third_party/hidapi/hidapi ${PROJECT_SOURCE_DIR}/third_party/hidapi)
+
+if(BUILD_TESTING AND NOT VEXIL_FUZZ)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+add_subdirectory(third_party)

@@ -1,0 +1,12 @@
+// Environment variables through POSIX setenv and unsetenv.
+#include <cstdlib>
+
+#include "environment_variable.hpp"
+
+namespace hidsim::test {
+
+void set_environment_variable(const char* name, const char* value) { ::setenv(name, value, 1); }
+
+void unset_environment_variable(const char* name) { ::unsetenv(name); }
+
+}  // namespace hidsim::test
