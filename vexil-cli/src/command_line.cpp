@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "set_values.hpp"
+#include "udev_commands.hpp"
 
 namespace vexil::cli {
 namespace {
@@ -66,26 +67,6 @@ CLI::Validator one_of(const Values& values) {
     return worded(CLI::IsMember(values), [values](const std::string& input) {
         return fmt::format("'{}' is not one of {}", input, fmt::join(values, ", "));
     });
-}
-
-// The options install and uninstall share, as CLI11 fills them in.
-struct UdevTargetOptions {
-    std::filesystem::path dir{DEFAULT_UDEV_RULES_DIR};
-    bool no_reload = false;
-
-    [[nodiscard]] UdevTarget target() const { return {.dir = dir, .reload = !no_reload}; }
-};
-
-CLI::App* add_udev_target(CLI::App& udev, const std::string& name, const std::string& description,
-                          UdevTargetOptions& options) {
-    CLI::App* command = udev.add_subcommand(name, description);
-    // An existing directory, so a mistyped or empty one writes nothing.
-    command->add_option("--dir", options.dir, "Rules directory")
-        ->type_name("DIR")
-        ->capture_default_str()
-        ->check(CLI::ExistingDirectory);
-    command->add_flag("--no-reload", options.no_reload, "Do not run udevadm afterwards");
-    return command;
 }
 
 // Every rate some catalogued model offers.
@@ -244,16 +225,7 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
     std::optional<SetRequest> set_request;
     add_set_subcommands(*set, set_texts, set_request);
 
-    CLI::App* udev = app.add_subcommand("udev", "Give the local user access to supported mice");
-    udev->require_subcommand(1);
-    udev->add_subcommand("rule", "Print the udev rule")->callback([&] { chosen = UdevRuleCommand{}; });
-    UdevTargetOptions install;
-    add_udev_target(*udev, "install", "Install the udev rule and apply it to plugged-in mice", install)
-        ->callback([&] { chosen = UdevInstallCommand{install.target()}; });
-    UdevTargetOptions uninstall;
-    add_udev_target(*udev, "uninstall", "Remove the udev rule", uninstall)->callback([&] {
-        chosen = UdevUninstallCommand{uninstall.target()};
-    });
+    add_udev_commands(app, chosen, err);
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -7,7 +7,7 @@
 
 #include "output.hpp"
 #include "output_format.hpp"
-#include "udev_install.hpp"
+#include "rule_shadow.hpp"
 
 namespace vexil::cli {
 namespace {
@@ -66,13 +66,15 @@ std::string list_json(std::span<const ListedInterface> interfaces) {
     return json_line({{"devices", std::move(devices)}});
 }
 
-int run_list(const ListCommand& command, const RuleFiles& rules, std::ostream& out, std::ostream& err) {
+int run_list(const ListCommand& command, const std::optional<RuleFiles>& rules, std::ostream& out,
+             std::ostream& err) {
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
     hid->refresh_device_list();
     const std::vector<ListedInterface> interfaces = list_interfaces(*hid);
     fmt::print(out, "{}", command.json ? list_json(interfaces) : list_text(interfaces));
-    if (auto warning = shadow_warning(rules.local, rules.packaged, "vexil udev uninstall")) {
+    if (!rules) return 0;
+    if (auto warning = shadow_warning(rules->local, rules->packaged, "vexil udev uninstall")) {
         fmt::print(err, "{}\n", *warning);
     }
     return 0;

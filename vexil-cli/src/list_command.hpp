@@ -38,8 +38,9 @@ struct RuleFiles {
 };
 
 // Runs the command; the exit status. When both rule files exist, a
-// warning on `err` says that the local one shadows the packaged one.
-[[nodiscard]] int run_list(const ListCommand& command, const RuleFiles& rules, std::ostream& out,
-                           std::ostream& err);
+// warning on `err` says that the local one shadows the packaged one; a
+// system without udev has no rule files to check.
+[[nodiscard]] int run_list(const ListCommand& command, const std::optional<RuleFiles>& rules,
+                           std::ostream& out, std::ostream& err);
 
 }  // namespace vexil::cli

@@ -18,10 +18,8 @@
 #include "info_command.hpp"
 #include "list_command.hpp"
 #include "output.hpp"
-#include "run_program.hpp"
 #include "set_command.hpp"
-#include "udev_install.hpp"
-#include "udev_rule.hpp"
+#include "udev_commands.hpp"
 
 namespace {
 
@@ -42,22 +40,13 @@ int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
         [&](const auto& command) -> int {
             using C = std::decay_t<decltype(command)>;
             if constexpr (std::is_same_v<C, ListCommand>) {
-                const RuleFiles rules{
-                    .local = std::filesystem::path{DEFAULT_UDEV_RULES_DIR} / UDEV_RULE_FILE_NAME,
-                    .packaged = PACKAGED_UDEV_RULE};
-                return run_list(command, rules, out, err);
+                return run_list(command, udev_rule_files(), out, err);
             } else if constexpr (std::is_same_v<C, InfoCommand>) {
                 return run_info(command, out, err);
             } else if constexpr (std::is_same_v<C, SetCommand>) {
                 return run_set(command, out, err);
-            } else if constexpr (std::is_same_v<C, UdevRuleCommand>) {
-                fmt::print(out, "{}", udev_rule_text(version_text()));
-                return 0;
-            } else if constexpr (std::is_same_v<C, UdevInstallCommand>) {
-                return install_udev_rule(command.target, udev_rule_text(version_text()), PACKAGED_UDEV_RULE,
-                                         run_program, out, err);
-            } else if constexpr (std::is_same_v<C, UdevUninstallCommand>) {
-                return uninstall_udev_rule(command.target, PACKAGED_UDEV_RULE, run_program, out, err);
+            } else {
+                return run_udev_command(command_line.command, out, err);
             }
         },
         command_line.command);
@@ -73,7 +62,8 @@ int main(int argc, char** argv) {
     // finish_output turns into a quiet end.
     vexil::program::ignore_broken_pipes();
     OutputFile out{stdout};
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args = vexil::program::utf8_arguments(argc, argv);
+    if (!args.empty()) args.erase(args.begin());
     const auto command_line = parse_command_line(args, version_text(), out.stream(), std::cerr);
     int status = 0;
     if (!command_line) {

@@ -73,11 +73,6 @@ std::string shell_quoted(std::string_view word) {
     return quoted + "'";
 }
 
-bool file_exists(const std::filesystem::path& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
-}
-
 }  // namespace
 
 std::string udev_command(std::string_view action, const UdevTarget& target) {
@@ -85,16 +80,6 @@ std::string udev_command(std::string_view action, const UdevTarget& target) {
     if (target.dir != DEFAULT_UDEV_RULES_DIR) command += " --dir " + shell_quoted(target.dir.string());
     if (!target.reload) command += " --no-reload";
     return command;
-}
-
-std::optional<std::string> shadow_warning(const std::filesystem::path& local_rule,
-                                          const std::filesystem::path& packaged_rule,
-                                          std::string_view remove_command) {
-    if (!file_exists(local_rule) || !file_exists(packaged_rule)) return std::nullopt;
-    return fmt::format(
-        "Warning: {} shadows the packaged rule {}, so package upgrades do not reach it. Remove it with: "
-        "sudo {}",
-        local_rule.string(), packaged_rule.string(), remove_command);
 }
 
 std::string file_error_message(std::string_view verb, const std::filesystem::path& path,

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "command_line.hpp"
+#include "rule_shadow.hpp"
 
 namespace vexil::cli {
 
@@ -26,12 +27,6 @@ using ProgramRunner = std::function<std::expected<int, std::error_code>(std::spa
 // the system said no for lack of rights.
 [[nodiscard]] std::string file_error_message(std::string_view verb, const std::filesystem::path& path,
                                              std::error_code error, std::string_view root_command);
-
-// The warning line, when both the local rule and the packaged one exist:
-// the local copy shadows the packaged rule, and `remove_command` removes it.
-[[nodiscard]] std::optional<std::string> shadow_warning(const std::filesystem::path& local_rule,
-                                                        const std::filesystem::path& packaged_rule,
-                                                        std::string_view remove_command);
 
 // When the packaged rule exists, says that the package already provides
 // access and writes nothing. Otherwise writes the rule file into

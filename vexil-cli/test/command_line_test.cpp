@@ -1,102 +1,22 @@
 // The command line parsed in-process: what each subcommand records, and
 // every malformed value refused as a usage error.
-#include "command_line.hpp"
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
+
+#include "command_line_fixture.hpp"
 
 namespace {
 
-using vexil::cli::CommandLine;
-using vexil::cli::parse_command_line;
-
-struct Parsed {
-    std::expected<CommandLine, int> result;
-    std::string out;
-    std::string err;
-};
-
-Parsed parse(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    auto result = parse_command_line(args, "9.9.9", out, err);
-    return {std::move(result), out.str(), err.str()};
-}
-
-std::string text(vexil::DpiPair dpi) { return fmt::format("{}x{}", dpi.x, dpi.y); }
-
-std::string text(const vexil::Effect& effect) {
-    return fmt::format("kind={} color={:02x}{:02x}{:02x} color2={:02x}{:02x}{:02x} speed={}",
-                       static_cast<int>(effect.kind), effect.color.r, effect.color.g, effect.color.b,
-                       effect.color2.r, effect.color2.g, effect.color2.b, effect.speed);
-}
-
-// One line naming the command and every value it carries.
-std::string describe(const vexil::cli::Command& command) {
-    using namespace vexil::cli;
-    using namespace vexil::session;
-    return std::visit(
-        [](const auto& c) -> std::string {
-            using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, ListCommand>) {
-                return fmt::format("list json={}", c.json);
-            } else if constexpr (std::is_same_v<C, InfoCommand>) {
-                return fmt::format(
-                    "info json={} device={}", c.json,
-                    c.device ? fmt::format("{:04x}:{:04x}", c.device->vendor_id, c.device->product_id)
-                             : "none");
-            } else if constexpr (std::is_same_v<C, SetCommand>) {
-                const std::string device =
-                    c.device ? fmt::format("{:04x}:{:04x}", c.device->vendor_id, c.device->product_id)
-                             : "none";
-                const std::string change = std::visit(
-                    [](const auto& r) -> std::string {
-                        using R = std::decay_t<decltype(r)>;
-                        if constexpr (std::is_same_v<R, SetDpi>) {
-                            return "dpi " + text(r.dpi);
-                        } else if constexpr (std::is_same_v<R, SetDpiStages>) {
-                            std::string stages;
-                            for (const vexil::DpiPair& stage : r.stages) stages += text(stage) + ",";
-                            return fmt::format("stages {}active={}", stages, r.active);
-                        } else if constexpr (std::is_same_v<R, SetPollingRate>) {
-                            return fmt::format("polling {}", r.rate_hz);
-                        } else if constexpr (std::is_same_v<R, BrightnessRequest>) {
-                            return fmt::format("brightness {} zone={}", r.brightness, r.zone.value_or("-"));
-                        } else if constexpr (std::is_same_v<R, EffectRequest>) {
-                            return fmt::format("effect {} zone={}", text(r.effect), r.zone.value_or("-"));
-                        } else if constexpr (std::is_same_v<R, SetLowBatteryThreshold>) {
-                            return fmt::format("threshold {}", r.percent);
-                        } else {
-                            static_assert(std::is_same_v<R, SetIdleTime>);
-                            return fmt::format("idle {}", r.seconds);
-                        }
-                    },
-                    c.request);
-                return fmt::format("set {} device={}", change, device);
-            } else if constexpr (std::is_same_v<C, UdevRuleCommand>) {
-                return "udev rule";
-            } else if constexpr (std::is_same_v<C, UdevInstallCommand>) {
-                return fmt::format("udev install {} reload={}", c.target.dir.string(), c.target.reload);
-            } else {
-                return fmt::format("udev uninstall {} reload={}", c.target.dir.string(), c.target.reload);
-            }
-        },
-        command);
-}
-
-struct ValidCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::string command;
-    unsigned verbose = 0;
-};
-
-class ValidCommandLine : public testing::TestWithParam<ValidCase> {};
+using vexil::cli::test::describe;
+using vexil::cli::test::parse;
+using vexil::cli::test::Parsed;
+using vexil::cli::test::UsageCase;
+using vexil::cli::test::UsageError;
+using vexil::cli::test::ValidCase;
+using vexil::cli::test::ValidCommandLine;
 
 TEST_P(ValidCommandLine, RecordsTheCommand) {
     const Parsed parsed = parse(GetParam().args);
@@ -174,24 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "set effect kind=6 " + RED + " " + NO_COLOR2 + " speed=4 zone=- device=none"},
         ValidCase{"Idle", {"set", "idle", "900"}, "set idle 900 device=none"},
         ValidCase{"ThresholdLowest", {"set", "threshold", "5"}, "set threshold 5 device=none"},
-        ValidCase{"ThresholdHighest", {"set", "threshold", "25"}, "set threshold 25 device=none"},
-        ValidCase{"UdevRule", {"udev", "rule"}, "udev rule"},
-        ValidCase{"UdevInstallDefaults", {"udev", "install"}, "udev install /etc/udev/rules.d reload=true"},
-        ValidCase{"UdevInstallDir",
-                  {"udev", "install", "--dir", "/tmp", "--no-reload"},
-                  "udev install /tmp reload=false"},
-        ValidCase{"UdevUninstall",
-                  {"udev", "uninstall", "--no-reload"},
-                  "udev uninstall /etc/udev/rules.d reload=false"}),
+        ValidCase{"ThresholdHighest", {"set", "threshold", "25"}, "set threshold 25 device=none"}),
     [](const testing::TestParamInfo<ValidCase>& info) { return std::string{info.param.name}; });
-
-struct UsageCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::string message;  // part of what goes to stderr
-};
-
-class UsageError : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageError, ExitsTwoWithTheReason) {
     const Parsed parsed = parse(GetParam().args);
@@ -207,7 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoSubcommand", {}, "A subcommand is required"},
         UsageCase{"UnknownSubcommand", {"frobnicate"}, "A subcommand is required"},
         UsageCase{"SetWithoutSetting", {"set"}, "A subcommand is required"},
-        UsageCase{"UdevWithoutAction", {"udev"}, "A subcommand is required"},
         UsageCase{
             "VerboseWithValue", {"--verbose=5", "list"}, "verbose was given a disallowed flag override"},
         UsageCase{"ListTakesNoDevice", {"list", "--device", "1532:0084"}, "--device"},
@@ -280,16 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ThresholdTooHigh", {"set", "threshold", "26"}, "PERCENT: '26' is not in the range 5 to 25"},
         UsageCase{
             "ThresholdPercentSign", {"set", "threshold", "15%"}, "PERCENT: '15%' is not a decimal number"},
-        UsageCase{"ZoneOnDpi", {"set", "dpi", "800", "--zone", "logo"}, "--zone"},
-        UsageCase{"UdevDirMissingValue", {"udev", "install", "--dir"}, "--dir"},
-        // Found while parsing, so nothing is written in the working directory.
-        UsageCase{"UdevDirEmpty", {"udev", "install", "--dir", ""}, "--dir: Directory does not exist"},
-        UsageCase{"UdevDirAbsent",
-                  {"udev", "uninstall", "--dir", "/nonexistent/vexil"},
-                  "--dir: Directory does not exist: /nonexistent/vexil"},
-        UsageCase{"UdevDirNotADirectory",
-                  {"udev", "install", "--dir", "/dev/null"},
-                  "--dir: Directory is actually a file: /dev/null"}),
+        UsageCase{"ZoneOnDpi", {"set", "dpi", "800", "--zone", "logo"}, "--zone"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string{info.param.name}; });
 
 // Help and version belong to every subcommand, on stdout with status 0.
@@ -306,38 +200,13 @@ TEST(CommandLine, HelpAndVersionOnEverySubcommand) {
         {"set", "effect"},
         {"set", "idle"},
         {"set", "threshold"},
-        {"udev"},
-        {"udev", "rule"},
-        {"udev", "install"},
-        {"udev", "uninstall"},
     };
-    for (const auto& subcommand : subcommands) {
-        std::string name = "vexil";
-        for (const std::string& word : subcommand) name += " " + word;
-        for (const char* flag : {"--help", "-h"}) {
-            std::vector<std::string> args = subcommand;
-            args.emplace_back(flag);
-            const Parsed parsed = parse(args);
-            ASSERT_FALSE(parsed.result) << name;
-            EXPECT_EQ(parsed.result.error(), 0) << name;
-            EXPECT_NE(parsed.out.find("Usage: " + name), std::string::npos) << parsed.out;
-            EXPECT_EQ(parsed.err, "");
-        }
-        for (const char* flag : {"--version", "-V"}) {
-            std::vector<std::string> args = subcommand;
-            args.emplace_back(flag);
-            const Parsed parsed = parse(args);
-            ASSERT_FALSE(parsed.result) << name;
-            EXPECT_EQ(parsed.result.error(), 0) << name;
-            EXPECT_EQ(parsed.out, "vexil 9.9.9\n") << name;
-            EXPECT_EQ(parsed.err, "");
-        }
-    }
+    for (const auto& subcommand : subcommands) vexil::cli::test::expect_help_and_version(subcommand);
 }
 
 TEST(CommandLine, TopLevelHelpListsEverySubcommand) {
     const Parsed parsed = parse({"--help"});
-    for (const char* subcommand : {"list", "info", "set", "udev"}) {
+    for (const char* subcommand : {"list", "info", "set"}) {
         EXPECT_NE(parsed.out.find(std::string{"  "} + subcommand + " "), std::string::npos) << parsed.out;
     }
 }

@@ -294,9 +294,7 @@ TEST(SetDeviceError, FailureMidCommandExitsOneWithTheMessage) {
              Case{"ShortReply", [](hidsim::MouseConfig& m) { m.faults.read_length = 40; },
                   "Error: short HID read: got 40 bytes, expected 90\n"},
              Case{"RefusedOpen", [](hidsim::MouseConfig& m) { m.faults.open_error = "Permission denied"; },
-                  "Error: permission denied opening Razer HID device. Run `vexil udev install` to grant the "
-                  "local "
-                  "user access on Linux, or run with sudo\n"},
+                  "Error: " + vexil::DeviceError::permission_denied().message() + "\n"},
          }) {
         hidsim::reset();
         hidsim::MouseConfig mouse = sim_mouse(DEATHADDER_V2);

@@ -1,15 +1,11 @@
 #include "sim_fixture.hpp"
 
-#include <filesystem>
-
 #include "command_line.hpp"
 #include "info_command.hpp"
 #include "list_command.hpp"
 #include "set_command.hpp"
 
 namespace vexil::cli::test {
-
-namespace fs = std::filesystem;
 
 CommandRun run_command(const std::vector<std::string>& args) {
     std::ostringstream out;
@@ -24,9 +20,7 @@ CommandRun run_command(const std::vector<std::string>& args) {
         run.status = run_info(*info, out, err);
     } else if (const auto* list = std::get_if<ListCommand>(&parsed->command)) {
         // No rule files: no shadowing warning.
-        const fs::path nowhere{"/nonexistent/vexil-test"};
-        run.status =
-            run_list(*list, {.local = nowhere / "local", .packaged = nowhere / "packaged"}, out, err);
+        run.status = run_list(*list, std::nullopt, out, err);
     } else {
         ADD_FAILURE() << "not a device command";
     }
