@@ -125,12 +125,15 @@ void App::choose_zone(std::size_t index) {
     }
 }
 
+std::string_view App::connected_path() const {
+    return current_device ? std::string_view{current_device->transport().path()} : std::string_view{};
+}
+
 bool App::has_other_mice() const {
     // Without a connection and a choice, a lone mouse is the one every
     // attempt tries: there is nothing to choose.
     if (!current_device && !selector && present_mice.size() < 2) return false;
-    const std::string_view connected =
-        current_device ? current_device->transport().path() : std::string_view{};
+    const std::string_view connected = connected_path();
     return std::ranges::any_of(
         present_mice, [&](const session::PresentMouse& mouse) { return mouse.entry.path != connected; });
 }

@@ -53,6 +53,9 @@ public:
     // than the one every attempt tries.
     [[nodiscard]] bool has_other_mice() const;
 
+    // The path of the connected mouse; empty without one.
+    [[nodiscard]] std::string_view connected_path() const;
+
     // Sends one change to the open device through handle_result, patching
     // device_state on success; true on success. Does nothing (false) once
     // the device is gone, as after a disconnect noticed earlier in the same

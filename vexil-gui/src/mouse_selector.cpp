@@ -15,8 +15,7 @@ bool mouse_selector(App& app) {
     std::vector<std::string> labels;
     // The connected mouse is shown as chosen; while none is connected,
     // nothing is until one is chosen.
-    const std::string_view connected =
-        app.current_device ? std::string_view{app.current_device->transport().path()} : std::string_view{};
+    const std::string_view connected = app.connected_path();
     std::size_t chosen = app.present_mice.size();
     for (std::size_t i = 0; i < app.present_mice.size(); ++i) {
         labels.push_back(app.present_mice[i].label);
