@@ -8,11 +8,16 @@
 namespace vexil::cli {
 
 void add_udev_commands(CLI::App& app, Command& /*chosen*/, std::ostream& err) {
-    // Hidden from --help, and taking whatever follows it, so every `vexil
-    // udev ...` gets the same answer. CLI11's exit returns a RuntimeError's
-    // status without printing anything of its own.
+    // Hidden from --help, and taking whatever follows it (actions, options,
+    // --help), so every `vexil udev ...` gets the same answer. CLI11's exit
+    // returns a RuntimeError's status without printing anything of its own.
     CLI::App* udev = app.add_subcommand("udev", "");
     udev->group("");
+    udev->set_help_flag();
+    // The top level falls through to let options follow subcommands; here
+    // that would hand the words after `udev` back to it as errors.
+    udev->fallthrough(false);
+    udev->allow_extras();
     udev->prefix_command();
     udev->callback([&err] {
         fmt::print(err, "vexil: udev rules exist only on Linux\n");

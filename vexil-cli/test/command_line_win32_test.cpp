@@ -16,11 +16,15 @@ TEST(CommandLineWithoutUdev, TopLevelHelpDoesNotListUdev) {
     EXPECT_EQ(parsed.out.find("udev"), std::string::npos) << parsed.out;
 }
 
-// One line on stderr and the usage error's status.
+// Whatever follows `udev`: one line on stderr and the usage error's status.
 TEST(CommandLineWithoutUdev, UdevSaysItExistsOnlyOnLinux) {
     const std::vector<std::vector<std::string>> command_lines{
         {"udev"},
         {"-v", "udev"},
+        {"udev", "install"},
+        {"udev", "install", "--dir", "C:\\rules"},
+        {"udev", "--help"},
+        {"udev", "rule", "--no-reload", "extra"},
     };
     for (const auto& args : command_lines) {
         const auto parsed = vexil::cli::test::parse(args);

@@ -135,7 +135,8 @@ TEST(DeviceCommands, InfoJsonOfAWirelessMouse) {
     }
 }
 
-// The JSON lines byte for byte: compact, keys in the documented order.
+// The JSON lines byte for byte: compact, keys in the documented order. The
+// Windows program is checked against the same files.
 TEST(DeviceCommands, JsonLinesAreCompactAndOrdered) {
     struct Case {
         const char* name;
@@ -143,31 +144,17 @@ TEST(DeviceCommands, JsonLinesAreCompactAndOrdered) {
         std::string mice;
         std::string out;
     };
-    for (
-        const Case& c : {
-            Case{
-                "info",
-                {"info", "--json"},
-                "007d,battery=40,charging=1,threshold=20,idle=600",
-                R"j({"model":"Razer DeathAdder V2 Pro (Wireless)","vendor_id":5426,"product_id":125,)j"
-                R"j("id":"1532:007d","serial":"PM2012H0000001","firmware":{"major":1,"minor":2},)j"
-                R"j("dpi":{"x":800,"y":800},"dpi_stages":{"active":2,"stages":[{"x":400,"y":400},)j"
-                R"j({"x":800,"y":800},{"x":1600,"y":1600}]},"polling_rate_hz":1000,"lighting_zones":["Logo"],)j"
-                R"j("brightness":255,"battery":{"level_percent":40,"charging":true,"low_threshold_percent":20},)j"
-                R"j("idle_seconds":600})j"
-                "\n"},
-            Case{
-                "list",
-                {"list", "--json"},
-                "0067,open_error=Permission denied;0084",
-                R"j({"devices":[{"model":"Razer Naga Trinity","vendor_id":5426,"product_id":103,)j"
-                R"j("id":"1532:0067","interface":0,"path":"/dev/hidsim0","accessible":false,)j"
-                R"j("access":"permission denied"},{"model":"Razer DeathAdder V2","vendor_id":5426,)j"
-                R"j("product_id":132,"id":"1532:0084","interface":0,"path":"/dev/hidsim1","accessible":true,)j"
-                R"j("access":"ok"}]})j"
-                "\n"},
-            Case{"list without mice", {"list", "--json"}, "", "{\"devices\":[]}\n"},
-        }) {
+    for (const Case& c : {
+             Case{"info",
+                  {"info", "--json"},
+                  "007d,battery=40,charging=1,threshold=20,idle=600",
+                  read_file(VEXIL_CLI_TEST_DATA "/info-json.out")},
+             Case{"list",
+                  {"list", "--json"},
+                  "0067,open_error=Permission denied;0084",
+                  read_file(VEXIL_CLI_TEST_DATA "/list-json.out")},
+             Case{"list without mice", {"list", "--json"}, "", "{\"devices\":[]}\n"},
+         }) {
         Simulated sim;
         const Outcome outcome = sim.run(c.args, c.mice);
         EXPECT_EQ(outcome.status, 0) << c.name;

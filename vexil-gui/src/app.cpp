@@ -2,8 +2,10 @@
 #include "app.hpp"
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "pages.hpp"
@@ -35,10 +37,12 @@ void refresh_edits(App& app, const DeviceState& state) {
 }  // namespace
 
 App::App(std::optional<DeviceSelector> selector_, Clock::time_point now) : selector(selector_) {
-    // Without a HID context every attempt reports it; the creation error
-    // itself says nothing more useful.
+    // Without a HID context every attempt reports it on the screen; the
+    // log keeps hidapi's own reason for whoever asks with -v.
     if (auto created = HidContext::create()) {
         hid.emplace(std::move(*created));
+    } else if (const auto log = spdlog::get(std::string(GUI_LOG_TARGET))) {
+        log->warn("hidapi failed to initialize: {}", created.error().message());
     }
     connect(now);
 }

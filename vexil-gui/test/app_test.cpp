@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <hidsim/hidsim.hpp>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,7 +173,17 @@ TEST_F(AppTest, SelectedModelIsTheOnlyOneEverOpened) {
 
 TEST_F(AppTest, WithoutHidEveryAttemptSetsTheSameText) {
     hidsim::set_init_fails(true);
+    // The window's log keeps hidapi's reason, once.
+    std::ostringstream logged;
+    const auto log = std::make_shared<spdlog::logger>(
+        std::string(GUI_LOG_TARGET), std::make_shared<spdlog::sinks::ostream_sink_st>(logged));
+    log->set_pattern("%l %v");
+    spdlog::register_logger(log);
     Harness& h = start();
+    spdlog::drop(std::string(GUI_LOG_TARGET));
+    const std::string line = logged.str();
+    EXPECT_TRUE(line.starts_with("warning hidapi failed to initialize: ")) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     App& app = h.app();
     for (int i = 0; i < 3; ++i) {
         app.error = "something else";

@@ -33,49 +33,11 @@ trap 'rm -rf "$work"' EXIT
 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
 export ASAN_OPTIONS
 
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*; do
-        echo "--- $f"
-        tail -n 40 "$f"
-    done
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
-
-count() {  # count <kind> <log>
-    [ -f "$2" ] || { echo 0; return; }
-    awk -v kind="$1" '$2 == kind { n++ } END { print n + 0 }' "$2"
-}
-
-# wait_for <kind> <at least> <log> <tenths of a second>
-wait_for() {
-    i=0
-    while [ "$(count "$1" "$3")" -lt "$2" ]; do
-        i=$((i + 1))
-        [ "$i" -gt "$4" ] && return 1
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/e2e_steps.sh"
 
 start() {  # start <name> <HIDSIM_MICE>
     HIDSIM_MICE=$2 HIDSIM_LOG="$work/$1.log" LD_PRELOAD="$hidsim" "$gui" -v >"$work/$1.out" 2>&1 &
     pid=$!
-}
-
-close_and_expect_success() {
-    "$closer" "$title" 10000 || fail "$1: could not close the window"
-    i=0
-    while kill -0 "$pid" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -gt 150 ] && fail "$1: still running 15 s after the window was closed"
-        sleep 0.1
-    done
-    wait "$pid"
-    status=$?
-    pid=
-    [ "$status" -eq 0 ] || fail "$1: exit status $status"
 }
 
 # 1. A mouse with every capability group: ten reads at connect.

@@ -188,8 +188,9 @@ TEST(ColorButton, WritesEveryPickerChangeAtOnce) {
     h.frame();
     const std::vector<const WidgetRecord*> pickers = h.recorder().of_kind(WidgetKind::ColorPicker);
     ASSERT_EQ(pickers.size(), 1U);
-    // The top left of the saturation/value square is white.
-    h.click_at(ImVec2(pickers[0]->min.x + 2.0F, pickers[0]->min.y + 2.0F));
+    // The top left of the saturation/value square is white. Half a pixel in,
+    // so the square's size (it follows the font) moves the colour little.
+    h.click_at(ImVec2(pickers[0]->min.x + 0.5F, pickers[0]->min.y + 0.5F));
     EXPECT_GE(color.r, 250);
     EXPECT_GE(color.g, 250);
     EXPECT_GE(color.b, 250);

@@ -1,6 +1,9 @@
 // Standard streams kept taken for the whole run on Windows. A GUI program,
 // or one started with a stream closed, has no handle there; NUL fills it so
 // a file opened later cannot take descriptor 0-2.
+#include <fcntl.h>
+#include <io.h>
+
 #include "standard_handles.hpp"
 #include "vexil/program.hpp"
 
@@ -11,6 +14,9 @@ void protect_standard_streams() noexcept {
         if (!win32::standard_handle_open(fd)) {
             static_cast<void>(win32::reopen_standard(fd, L"NUL"));
         }
+        // Byte for byte, with the "\n" line ends the Linux programs write:
+        // output saved or piped (JSON above all) is then the same on both.
+        static_cast<void>(_setmode(fd, _O_BINARY));
     }
 }
 
