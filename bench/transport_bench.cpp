@@ -88,6 +88,8 @@ std::optional<vexil::HidContext> receiver_bus(benchmark::State& state, std::uint
         state.SkipWithError(api.error().message().c_str());
         return std::nullopt;
     }
+    // Listing is a step of its own: Transport::open finds the mouse in it.
+    api->refresh_device_list();
     return std::move(*api);
 }
 

@@ -13,8 +13,15 @@ endif()
 add_subdirectory(data)
 
 install(TARGETS vexil-gui vexil RUNTIME DESTINATION bin)
-# Only the DLL: its import library is of no use to a user.
+# Only the DLL: its import library is of no use to a user. A stripped
+# install (the packages') strips it as CPack strips the programs.
 install(FILES $<TARGET_FILE:hidapi> DESTINATION bin)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:hidapi>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 

@@ -1,6 +1,7 @@
 # The cross build's dependencies. Debian has no Windows form of them:
 # hidapi, GLFW and Dear ImGui are built from third_party/; fmt, spdlog,
-# CLI11, nlohmann-json and stb are used header-only from Debian's headers;
+# CLI11, nlohmann-json and stb come from Debian's headers (fmt, spdlog and
+# stb_image compiled once in third_party/);
 # GoogleTest is built from Debian's sources with the cross compiler.
 
 # A folder of links to just those header folders. /usr/include itself must
@@ -15,14 +16,16 @@ foreach(name IN ITEMS fmt spdlog CLI nlohmann stb)
   file(CREATE_LINK /usr/include/${name} ${VEXIL_HOST_HEADERS}/${name} SYMBOLIC)
 endforeach()
 
+# fmt and spdlog are each compiled once (third_party/fmt_compiled.cpp,
+# spdlog_compiled.cpp), as Debian's libraries are on Linux. Debian's
+# spdlog/tweakme.h selects the external fmt.
 add_library(fmt::fmt INTERFACE IMPORTED)
 target_include_directories(fmt::fmt SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
-target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
+target_link_libraries(fmt::fmt INTERFACE vexil_fmt)
 
-# Debian's spdlog/tweakme.h selects the external fmt; without
-# SPDLOG_COMPILED_LIB spdlog compiles from its headers.
 add_library(spdlog::spdlog INTERFACE IMPORTED)
-target_link_libraries(spdlog::spdlog INTERFACE fmt::fmt)
+target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_COMPILED_LIB)
+target_link_libraries(spdlog::spdlog INTERFACE vexil_spdlog fmt::fmt)
 
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})

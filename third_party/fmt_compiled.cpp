@@ -1,0 +1,26 @@
+// fmt compiled once for the Windows build, from Debian's headers, as
+// Debian's libfmt is on Linux: header-only, every file that formats would
+// compile fmt's implementation again (about 5 s a file with mingw-w64 at
+// -O2). The templates below are the ones the headers declare and leave to
+// the compiled library: those named `extern template` in format.h and
+// those defined only in format-inl.h.
+#include <fmt/format-inl.h>
+
+#include <locale>
+
+FMT_BEGIN_NAMESPACE
+namespace detail {
+
+template FMT_API auto dragonbox::to_decimal(float x) noexcept -> dragonbox::decimal_fp<float>;
+template FMT_API auto dragonbox::to_decimal(double x) noexcept -> dragonbox::decimal_fp<double>;
+
+template FMT_API locale_ref::locale_ref(const std::locale& loc);
+template FMT_API auto locale_ref::get<std::locale>() const -> std::locale;
+
+template FMT_API auto thousands_sep_impl(locale_ref) -> thousands_sep_result<char>;
+template FMT_API auto decimal_point_impl(locale_ref) -> char;
+template FMT_API auto thousands_sep_impl(locale_ref) -> thousands_sep_result<wchar_t>;
+template FMT_API auto decimal_point_impl(locale_ref) -> wchar_t;
+
+}  // namespace detail
+FMT_END_NAMESPACE
