@@ -1,7 +1,8 @@
 # Shorter builds, applied to every target once the subdirectories have
 # defined them, so their CMakeLists stay as they are:
 # - each test program compiles as a few unity sources, so GoogleTest and the
-#   other heavy headers are parsed once per batch, not once per file;
+#   other heavy headers are parsed once per batch, not once per file, and
+#   at -O1 in optimised builds;
 # - each target with more than one source precompiles the heavy third-party
 #   headers of the libraries it links (GoogleTest, nlohmann-json, CLI11,
 #   spdlog, fmt, Google Benchmark).
@@ -82,6 +83,13 @@ function(vexil_speed_up target)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
     endif()
     math(EXPR units "${batches} + ${alone}")
+  endif()
+
+  # A test program's own code (the test bodies and GoogleTest's macros)
+  # gains nothing from -O2 but compiles a fifth slower with it; the code
+  # under test, in the libraries, keeps the build's optimisation.
+  if("GTest::gtest" IN_LIST links)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   endif()
 
   if(NOT VEXIL_PRECOMPILE_HEADERS OR units LESS 2)
