@@ -4,6 +4,7 @@
 #
 #   e2e_win32.sh <folder with the simulated hidapi.dll> <folder with the real one> <close_window.cpp>
 #
+# 0. --version and a usage error print to the redirected streams.
 # 1. With a simulated mouse: the window "Vexil Configurator" maps, the
 #    connect reads reach the mouse and its model is logged as opened, and
 #    the window manager's close request ends the program with status 0.
@@ -33,6 +34,17 @@ start() {
         wine "$2/vexil-gui.exe" -vv <>/dev/null >"$work/$1.out" 2>&1 &
     pid=$!
 }
+
+# 0. The command line of a GUI-subsystem program: --version and a usage
+# error reach the redirected streams, and no window opens for them.
+wine "$simulated/vexil-gui.exe" --version <>/dev/null >"$work/version.out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "version: exit status $status"
+grep -q "^vexil-gui .*, built .*)" "$work/version.out" || fail "version: printed '$(cat "$work/version.out")'"
+wine "$simulated/vexil-gui.exe" --no-such-option <>/dev/null >"$work/usage.out" 2>&1
+status=$?
+[ "$status" -eq 2 ] || fail "usage: exit status $status, expected 2"
+grep -q "no-such-option" "$work/usage.out" || fail "usage: printed '$(cat "$work/usage.out")'"
 
 # 1. A mouse with every capability group: ten reads at connect.
 start simulated "$simulated" "007c"
