@@ -9,7 +9,7 @@
 # mingw-w64's.
 set(VEXIL_HOST_HEADERS ${PROJECT_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${VEXIL_HOST_HEADERS})
-foreach(name IN ITEMS fmt spdlog CLI nlohmann stb)
+foreach(name IN ITEMS fmt spdlog CLI nlohmann stb hidapi GLFW)
   if(NOT IS_DIRECTORY /usr/include/${name})
     message(FATAL_ERROR "/usr/include/${name} is missing: run scripts/setup")
   endif()
@@ -34,8 +34,8 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
 set(nlohmann_json_FOUND TRUE)
 
-# hidapi's header, as pkg-config gives it on Linux.
-set(HIDAPI_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/third_party/hidapi/hidapi ${PROJECT_SOURCE_DIR}/third_party/hidapi)
+# hidapi's header, Debian's as on Linux (pkg-config gives that folder there).
+set(HIDAPI_INCLUDE_DIRS ${VEXIL_HOST_HEADERS}/hidapi)
 
 if(BUILD_TESTING AND NOT VEXIL_FUZZ)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
