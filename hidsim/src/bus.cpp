@@ -74,10 +74,19 @@ std::string interface_path(MouseHandle handle, int interface_number) {
     return path;
 }
 
+// The device interface class Windows lists HID collections under.
+constexpr std::string_view HID_CLASS_GUID = "4d1e55b2-f16f-11cf-88cb-001111000030";
+
 std::string collection_path(MouseHandle handle, int interface_number, std::size_t collection) {
-    std::string path = interface_path(handle, interface_number);
-    if (checked_mouse(handle).config.collections.size() > 1) path += fmt::format("&col{:02}", collection + 1);
-    return path;
+    const MouseConfig& config = checked_mouse(handle).config;
+    if (config.collections.size() < 2) return interface_path(handle, interface_number);
+    // Windows' form: the collection's number sits in the middle of the path,
+    // between the interface and the instance (unique to the mouse here).
+    const std::string interface_part =
+        interface_number < 0 ? std::string() : fmt::format("&mi_{:02x}", interface_number);
+    return fmt::format(R"(\\?\hid#vid_{:04x}&pid_{:04x}{}&col{:02}#7&{:x}&0&{:04x}#{{{}}})", config.vendor_id,
+                       config.product_id, interface_part, collection + 1, 0x1a2b3c00 + handle,
+                       std::max(interface_number, 0), HID_CLASS_GUID);
 }
 
 }  // namespace detail
@@ -105,6 +114,10 @@ MouseHandle add_mouse(MouseConfig config) {
 }
 
 MouseConfig& mouse(MouseHandle handle) { return detail::checked_mouse(handle).config; }
+
+std::string entry_path(MouseHandle handle, int interface_number, std::size_t collection) {
+    return detail::collection_path(handle, interface_number, collection);
+}
 
 void unplug(MouseHandle handle) { detail::checked_mouse(handle).plugged = false; }
 

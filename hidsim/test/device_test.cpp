@@ -344,16 +344,22 @@ TEST_F(Bus, ListsEachCollectionAndAnswersOnlyOnTheOneWithFeatureReports) {
         listed.push_back({info->path, info->usage_page, info->usage, info->interface_number});
     }
     hid_free_enumeration(list);
-    EXPECT_EQ(listed, (std::vector<Listed>{{"/dev/sim&col01", 0x0001, 0x0006, -1},
-                                           {"/dev/sim&col02", 0x0001, 0x0002, -1}}));
+    // Windows' form, which carries the collection in the middle of the path.
+    const std::string keyboard_path =
+        R"(\\?\hid#vid_1532&pid_0084&col01#7&1a2b3c00&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})";
+    const std::string mouse_path =
+        R"(\\?\hid#vid_1532&pid_0084&col02#7&1a2b3c00&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})";
+    EXPECT_EQ(listed,
+              (std::vector<Listed>{{keyboard_path, 0x0001, 0x0006, -1}, {mouse_path, 0x0001, 0x0002, -1}}));
+    EXPECT_EQ(entry_path(0, -1, 1), mouse_path);
 
     const Buffer request = encode({0x00, 0x85, 1});
-    hid_device* keyboard = hid_open_path("/dev/sim&col01");
+    hid_device* keyboard = hid_open_path(keyboard_path.c_str());
     ASSERT_NE(keyboard, nullptr);
     EXPECT_EQ(hid_send_feature_report(keyboard, request.data(), request.size()), -1);
     EXPECT_EQ(narrow(hid_error(keyboard)), "ioctl (SFEATURE): Invalid argument");
     hid_close(keyboard);
-    hid_device* mouse = hid_open_path("/dev/sim&col02");
+    hid_device* mouse = hid_open_path(mouse_path.c_str());
     ASSERT_NE(mouse, nullptr);
     EXPECT_EQ(hid_send_feature_report(mouse, request.data(), request.size()), 91) << narrow(hid_error(mouse));
     hid_close(mouse);

@@ -25,25 +25,25 @@ std::optional<DeviceError> access_error(const HidDeviceEntry& entry) {
 
 }  // namespace
 
-std::vector<ListedInterface> list_interfaces(const HidContext& hid) {
-    std::vector<ListedInterface> listed;
-    for (session::SupportedInterface& supported : session::list_supported_interfaces(hid)) {
-        std::optional<DeviceError> access = access_error(supported.entry);
-        listed.push_back({supported.spec, std::move(supported.entry), std::move(access)});
+std::vector<ListedMouse> list_mice_with_access(const HidContext& hid) {
+    std::vector<ListedMouse> listed;
+    for (session::PresentMouse& mouse : session::list_present_mice(hid)) {
+        std::optional<DeviceError> access = access_error(mouse.entry);
+        listed.push_back({mouse.spec, std::move(mouse.entry), std::move(access)});
     }
     return listed;
 }
 
-std::string access_text(const ListedInterface& listed) {
+std::string access_text(const ListedMouse& listed) {
     if (!listed.access_error) return "ok";
     if (listed.access_error->kind() == ErrorKind::PermissionDenied) return "permission denied";
     return listed.access_error->message();
 }
 
-std::string list_text(std::span<const ListedInterface> interfaces) {
-    if (interfaces.empty()) return "No supported mouse found.\n";
+std::string list_text(std::span<const ListedMouse> mice) {
+    if (mice.empty()) return "No supported mouse found.\n";
     std::vector<TextRow> rows{{"Model", "VID:PID", "Interface", "Path", "Access"}};
-    for (const ListedInterface& listed : interfaces) {
+    for (const ListedMouse& listed : mice) {
         rows.push_back({std::string{listed.spec->name}, id_text(listed.entry),
                         std::to_string(listed.entry.interface_number), listed.entry.path,
                         access_text(listed)});
@@ -51,9 +51,9 @@ std::string list_text(std::span<const ListedInterface> interfaces) {
     return aligned_columns(rows);
 }
 
-std::string list_json(std::span<const ListedInterface> interfaces) {
+std::string list_json(std::span<const ListedMouse> mice) {
     Json devices = Json::array();
-    for (const ListedInterface& listed : interfaces) {
+    for (const ListedMouse& listed : mice) {
         devices.push_back({{"model", listed.spec->name},
                            {"vendor_id", listed.entry.vendor_id},
                            {"product_id", listed.entry.product_id},
@@ -71,8 +71,8 @@ int run_list(const ListCommand& command, const std::optional<RuleFiles>& rules, 
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
     hid->refresh_device_list();
-    const std::vector<ListedInterface> interfaces = list_interfaces(*hid);
-    fmt::print(out, "{}", command.json ? list_json(interfaces) : list_text(interfaces));
+    const std::vector<ListedMouse> mice = list_mice_with_access(*hid);
+    fmt::print(out, "{}", command.json ? list_json(mice) : list_text(mice));
     if (!rules) return 0;
     if (auto warning = shadow_warning(rules->local, rules->packaged, "vexil udev uninstall")) {
         fmt::print(err, "{}\n", *warning);

@@ -1,4 +1,4 @@
-// `vexil list`: the catalogued HID interfaces present and whether they open.
+// `vexil list`: the supported mice present and whether they open.
 #pragma once
 
 #include <filesystem>
@@ -13,23 +13,24 @@
 
 namespace vexil::cli {
 
-struct ListedInterface {
+struct ListedMouse {
     const DeviceSpec* spec = nullptr;
     HidDeviceEntry entry;
     std::optional<DeviceError> access_error;  // nullopt: the user can open it
 };
 
-// Every listed interface of a catalogued model, in enumeration order, each
-// node once; each is opened and closed to check access, nothing is sent.
-[[nodiscard]] std::vector<ListedInterface> list_interfaces(const HidContext& hid);
+// Each supported mouse present once, as the session lists it; the entry
+// that connecting would open is opened and closed to check access, and
+// nothing is sent.
+[[nodiscard]] std::vector<ListedMouse> list_mice_with_access(const HidContext& hid);
 
 // "ok", "permission denied", or the error's message.
-[[nodiscard]] std::string access_text(const ListedInterface& listed);
+[[nodiscard]] std::string access_text(const ListedMouse& listed);
 
 // Aligned columns with a header, or the no-mouse line when empty.
-[[nodiscard]] std::string list_text(std::span<const ListedInterface> interfaces);
+[[nodiscard]] std::string list_text(std::span<const ListedMouse> mice);
 // {"devices":[{...}]}, keys as documented in vexil(1).
-[[nodiscard]] std::string list_json(std::span<const ListedInterface> interfaces);
+[[nodiscard]] std::string list_json(std::span<const ListedMouse> mice);
 
 // The local rule file `udev install` writes and the packaged one.
 struct RuleFiles {

@@ -1,9 +1,11 @@
-// `vexil list` in-process over hidsim: which interfaces, what access, and
-// that checking access sends nothing.
+// `vexil list` in-process over hidsim: which mice, what access, and that
+// checking access sends nothing.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <hidsim/hidsim.hpp>
+#include <hidsim/test_mice.hpp>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -14,6 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using hidsim::CONSUMER_COLLECTION;
+using hidsim::KEYBOARD_COLLECTION;
+using hidsim::MOUSE_COLLECTION;
 
 const fs::path NOWHERE{"/nonexistent/vexil-test"};
 const vexil::cli::RuleFiles NO_RULES{.local = NOWHERE / "local", .packaged = NOWHERE / "packaged"};
@@ -28,6 +33,19 @@ hidsim::MouseConfig mouse(std::uint16_t product_id, std::uint16_t vendor_id = 0x
 hidsim::MouseConfig on_interfaces(hidsim::MouseConfig config, std::vector<int> interfaces) {
     config.interfaces = std::move(interfaces);
     return config;
+}
+
+hidsim::MouseConfig with_collections(hidsim::MouseConfig config,
+                                     std::vector<hidsim::Collection> collections) {
+    config.collections = std::move(collections);
+    return config;
+}
+
+// The path hidsim lists a collection with, in Windows' form.
+std::string windows_path(const char* product_id, const char* interface, int collection, int mouse) {
+    return fmt::format(
+        R"(\\?\hid#vid_1532&pid_{}{}&col{:02}#7&{:x}&0&0000#{{4d1e55b2-f16f-11cf-88cb-001111000030}})",
+        product_id, interface, collection, 0x1a2b3c00 + mouse);
 }
 
 hidsim::MouseConfig refusing_open(hidsim::MouseConfig config, std::string error) {
@@ -61,10 +79,28 @@ const std::vector<ListCase> LIST_CASES{
      {mouse(0x0078), mouse(0x0085)},
      {{"Razer Viper", "1532:0078", 0, "/dev/hidsim0", "ok"},
       {"Razer Basilisk V2", "1532:0085", 0, "/dev/hidsim1", "ok"}}},
-    {"EveryInterface",
+    // One row per mouse: its record's interface, not its others.
+    {"RecordsInterfaceOnly",
      {on_interfaces(mouse(0x0084), {1, 0})},
-     {{"Razer DeathAdder V2", "1532:0084", 1, "/dev/hidsim0.1", "ok"},
-      {"Razer DeathAdder V2", "1532:0084", 0, "/dev/hidsim0.0", "ok"}}},
+     {{"Razer DeathAdder V2", "1532:0084", 0, "/dev/hidsim0.0", "ok"}}},
+    // Listed per collection, as Windows lists them: the mouse collection's row.
+    {"ThreeCollectionsMouseLast",
+     {with_collections(mouse(0x0085), {KEYBOARD_COLLECTION, CONSUMER_COLLECTION, MOUSE_COLLECTION})},
+     {{"Razer Basilisk V2", "1532:0085", 0, windows_path("0085", "&mi_00", 3, 0), "ok"}}},
+    {"TwoUnitsOfOneModelEachWithThreeCollections",
+     {with_collections(mouse(0x0085), {KEYBOARD_COLLECTION, CONSUMER_COLLECTION, MOUSE_COLLECTION}),
+      with_collections(mouse(0x0085), {KEYBOARD_COLLECTION, CONSUMER_COLLECTION, MOUSE_COLLECTION})},
+     {{"Razer Basilisk V2", "1532:0085", 0, windows_path("0085", "&mi_00", 3, 0), "ok"},
+      {"Razer Basilisk V2", "1532:0085", 0, windows_path("0085", "&mi_00", 3, 1), "ok"}}},
+    {"BluetoothWithoutInterfaceBesideWired",
+     {on_interfaces(mouse(0x0078), {-1}), mouse(0x0085)},
+     {{"Razer Viper", "1532:0078", -1, "/dev/hidsim0", "ok"},
+      {"Razer Basilisk V2", "1532:0085", 0, "/dev/hidsim1", "ok"}}},
+    // The access check opens the collection connecting opens, which answers.
+    {"CollectionRefusingFeatureReportsFirst",
+     {refusing_open(with_collections(mouse(0x0085), {KEYBOARD_COLLECTION, MOUSE_COLLECTION}),
+                    "Permission denied")},
+     {{"Razer Basilisk V2", "1532:0085", 0, windows_path("0085", "&mi_00", 2, 0), "permission denied"}}},
     {"PermissionDenied",
      {refusing_open(mouse(0x0067), "Permission denied"), mouse(0x00a6)},
      {{DENIED_NAGA, "1532:0067", 0, "/dev/hidsim0", "permission denied"},
@@ -86,14 +122,14 @@ protected:
         ASSERT_TRUE(hid);
         hid->refresh_device_list();
         hidsim::clear_traffic();
-        listed_ = vexil::cli::list_interfaces(*hid);
+        listed_ = vexil::cli::list_mice_with_access(*hid);
     }
     void TearDown() override { hidsim::reset(); }
 
-    std::vector<vexil::cli::ListedInterface> listed_;
+    std::vector<vexil::cli::ListedMouse> listed_;
 };
 
-TEST_P(ListCommand, JsonHasOneObjectPerInterface) {
+TEST_P(ListCommand, JsonHasOneObjectPerMouse) {
     const nlohmann::json parsed = nlohmann::json::parse(vexil::cli::list_json(listed_));
     const std::vector<Row>& rows = GetParam().rows;
     ASSERT_EQ(parsed.at("devices").size(), rows.size()) << parsed;
@@ -137,7 +173,7 @@ TEST_P(ListCommand, TextHasAlignedColumns) {
     }
 }
 
-TEST_P(ListCommand, OpensEachInterfaceOnceAndSendsNothing) {
+TEST_P(ListCommand, OpensEachMouseOnceAndSendsNothing) {
     EXPECT_TRUE(hidsim::written_reports().empty());
     int opens = 0;
     for (const hidsim::Traffic& entry : hidsim::traffic()) {

@@ -6,17 +6,14 @@
 
 #include <cstdint>
 #include <hidsim/hidsim.hpp>
+#include <hidsim/test_mice.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace vexil::cli::test {
 
-inline hidsim::MouseConfig sim_mouse(std::uint16_t product_id) {
-    hidsim::MouseConfig config;
-    config.product_id = product_id;
-    return config;
-}
+using hidsim::sim_mouse;
 
 struct CommandRun {
     int status = -1;

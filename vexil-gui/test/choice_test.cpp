@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <hidsim/hidsim.hpp>
+#include <hidsim/test_mice.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -121,6 +122,88 @@ TEST_F(MouseChoice, AnotherModelIsChosenByName) {
     EXPECT_EQ(commands_written(full), CONNECT_READS);
     EXPECT_EQ(h.app().selector, (DeviceSelector{RAZER_VENDOR_ID, FULL}));
 }
+
+// The selector lists each mouse once however the platform lists its
+// collections and interfaces, and a choice opens the collection that
+// answers on the chosen unit.
+struct CollectionsCase {
+    const char* name;
+    std::vector<hidsim::MouseConfig> bus;
+    DeviceSelector first;             // --device: the model connected before the choice
+    std::vector<std::string> labels;  // the selector's entries, in order
+    std::string chosen;
+    hidsim::MouseHandle opened_mouse;
+    int opened_interface;
+    std::size_t opened_collection;
+};
+
+void PrintTo(const CollectionsCase& c, std::ostream* os) { *os << c.name; }
+
+class MouseChoiceCollections : public test::PageTest, public testing::WithParamInterface<CollectionsCase> {};
+
+TEST_P(MouseChoiceCollections, ListsEachMouseOnceAndOpensTheAnsweringCollection) {
+    const CollectionsCase& c = GetParam();
+    for (const hidsim::MouseConfig& config : c.bus) hidsim::add_mouse(config);
+    Harness& h = harness.emplace(c.first);
+    h.frame();
+    ASSERT_TRUE(h.app().current_device.has_value());
+    ASSERT_NE(h.app().current_device->transport().path(),
+              hidsim::entry_path(c.opened_mouse, c.opened_interface, c.opened_collection));
+    ASSERT_TRUE(h.click("Mouse"));
+    h.frame();
+    std::vector<std::string> shown;
+    for (const WidgetRecord* item : h.recorder().of_kind(WidgetKind::Selectable)) {
+        if (item->text.starts_with("Razer ")) shown.push_back(item->text);  // not the tabs
+    }
+    EXPECT_EQ(shown, c.labels);
+
+    hidsim::clear_traffic();
+    ASSERT_TRUE(h.click(c.chosen));
+    h.frame();
+    ASSERT_TRUE(h.app().current_device.has_value()) << h.app().error.value_or("");
+    EXPECT_EQ(h.app().current_device->transport().path(),
+              hidsim::entry_path(c.opened_mouse, c.opened_interface, c.opened_collection));
+    EXPECT_TRUE(h.app().device_state.dpi.has_value()) << "the chosen collection answers the connect reads";
+    for (hidsim::MouseHandle mouse = 0; mouse < static_cast<hidsim::MouseHandle>(c.bus.size()); ++mouse) {
+        EXPECT_EQ(commands_written(mouse).empty(), mouse != c.opened_mouse) << "mouse " << mouse;
+    }
+}
+
+const std::vector<hidsim::Collection> THREE_MOUSE_LAST{hidsim::KEYBOARD_COLLECTION,
+                                                       hidsim::CONSUMER_COLLECTION, hidsim::MOUSE_COLLECTION};
+constexpr std::uint16_t BASILISK_V2 = 0x0085;
+constexpr std::uint16_t VIPER = 0x0078;
+
+INSTANTIATE_TEST_SUITE_P(
+    Choice, MouseChoiceCollections,
+    testing::Values(CollectionsCase{"ThreeCollectionsMouseLastBesideAnotherModel",
+                                    {hidsim::mouse_with_collections(BASILISK_V2, THREE_MOUSE_LAST),
+                                     test::sim_mouse(FULL)},
+                                    {RAZER_VENDOR_ID, FULL},
+                                    {"Razer Basilisk V2", FULL_NAME},
+                                    "Razer Basilisk V2",
+                                    0,
+                                    0,
+                                    2},
+                    CollectionsCase{"TwoUnitsOfOneModelEachWithThreeCollections",
+                                    {hidsim::mouse_with_collections(BASILISK_V2, THREE_MOUSE_LAST),
+                                     hidsim::mouse_with_collections(BASILISK_V2, THREE_MOUSE_LAST)},
+                                    {RAZER_VENDOR_ID, BASILISK_V2},
+                                    {"Razer Basilisk V2", "Razer Basilisk V2 (2)"},
+                                    "Razer Basilisk V2 (2)",
+                                    1,
+                                    0,
+                                    2},
+                    CollectionsCase{"BluetoothWithoutInterfaceBesideWired",
+                                    {hidsim::mouse_with_collections(VIPER, {hidsim::MOUSE_COLLECTION}, {-1}),
+                                     test::sim_mouse(BASILISK_V2)},
+                                    {RAZER_VENDOR_ID, BASILISK_V2},
+                                    {"Razer Viper", "Razer Basilisk V2"},
+                                    "Razer Viper",
+                                    0,
+                                    -1,
+                                    0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ShownCase {
     const char* name;

@@ -7,24 +7,6 @@
 
 namespace vexil::gui::test {
 
-hidsim::MouseConfig sim_mouse(std::uint16_t product_id) {
-    hidsim::MouseConfig config;
-    config.product_id = product_id;
-    return config;
-}
-
-hidsim::MouseConfig refusing_mouse(std::uint16_t product_id, std::string open_error) {
-    hidsim::MouseConfig config = sim_mouse(product_id);
-    config.faults.open_error = std::move(open_error);
-    return config;
-}
-
-hidsim::MouseConfig vanishing_mouse(std::uint16_t product_id, int exchanges) {
-    hidsim::MouseConfig config = sim_mouse(product_id);
-    config.unplug_after = exchanges;
-    return config;
-}
-
 Harness::Context::Context() : context(ImGui::CreateContext()) {
     // As the window shell does.
     ImGui::StyleColorsDark();

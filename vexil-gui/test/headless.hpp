@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <hidsim/hidsim.hpp>
+#include <hidsim/test_mice.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +28,10 @@
 
 namespace vexil::gui::test {
 
-// Simulated mice with hidsim's default state.
-[[nodiscard]] hidsim::MouseConfig sim_mouse(std::uint16_t product_id);
-// One whose open fails with this strerror-style text.
-[[nodiscard]] hidsim::MouseConfig refusing_mouse(std::uint16_t product_id, std::string open_error);
-// One that unplugs itself after `exchanges` exchanges.
-[[nodiscard]] hidsim::MouseConfig vanishing_mouse(std::uint16_t product_id, int exchanges);
+// Simulated mice: hidsim's default state with one thing changed.
+using hidsim::refusing_mouse;
+using hidsim::sim_mouse;
+using hidsim::vanishing_mouse;
 
 class Harness {
 public:

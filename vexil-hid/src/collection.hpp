@@ -1,24 +1,49 @@
-// Which enumerated entry stands for a record's interface.
+// Which enumerated entries are one mouse, and which of them to open.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "vexil/hid.hpp"
 
 namespace vexil {
 
-// The entry to open for these ids on `interface` (for a negative one, the
-// interface of the first entry listed with these ids), or nullptr when
-// none is listed. An entry without an interface number (-1: a device that
-// is not composite, such as a Bluetooth mouse) counts as interface 0.
-// Windows lists each top-level collection of an interface as an entry of
-// its own, and the feature reports go through the mouse collection: among
-// the interface's entries the first with usage page 0x0001 and usage 0x0002
-// wins, else the first listed. hidraw lists an interface's collections with
-// one path, so there the choice never changes the node opened.
-[[nodiscard]] const HidDeviceEntry* choose_collection(std::span<const HidDeviceEntry> devices,
-                                                      std::uint16_t vendor_id, std::uint16_t product_id,
-                                                      int interface);
+// One unit among the enumerated entries: the entry to open, and how many
+// collections the unit lists (more than one only where the platform lists
+// each top-level collection as an entry, as Windows does).
+struct UnitChoice {
+    const HidDeviceEntry* entry = nullptr;
+    int collections = 0;
+    bool mouse_collection = false;  // the entry is the mouse collection
+};
+
+// Each unit once, in the order of its first entry. Entries are one unit
+// when their paths are equal once the collection part is removed (see
+// unit_path); entries without a path are one unit per ids, interface and
+// serial number. Among a unit's entries the first with usage page 0x0001
+// and usage 0x0002 wins, else the first listed: the feature reports go
+// through the mouse collection. hidraw lists an interface's collections
+// with one path, so there the choice never changes the node opened.
+[[nodiscard]] std::vector<UnitChoice> choose_units(std::span<const HidDeviceEntry> devices);
+
+// An entry's interface, with -1 (a device that is not composite, such as a
+// Bluetooth mouse) counted as interface 0.
+[[nodiscard]] int interface_of(const HidDeviceEntry& entry) noexcept;
+
+// The interface a record's entries must have: `interface` itself, or for a
+// negative one, the interface of the first entry listed with these ids
+// (nullopt when none is listed).
+[[nodiscard]] std::optional<int> wanted_interface(std::span<const HidDeviceEntry> devices,
+                                                  std::uint16_t vendor_id, std::uint16_t product_id,
+                                                  int interface);
+
+// Whether a unit's chosen entry has these ids and that interface.
+[[nodiscard]] bool unit_matches(const UnitChoice& unit, std::uint16_t vendor_id, std::uint16_t product_id,
+                                int interface) noexcept;
+
+// Logs, at debug level, which collection a unit of several opens.
+void log_collection_choice(const HidDeviceEntry& chosen, int collections);
 
 }  // namespace vexil

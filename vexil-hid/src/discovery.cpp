@@ -4,7 +4,9 @@
 #include <expected>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "collection.hpp"
 #include "vexil/hid.hpp"
 
 namespace vexil {
@@ -27,6 +29,27 @@ bool is_listed(const HidContext& api, const DeviceSpec& spec) {
 }
 
 }  // namespace
+
+std::vector<MouseEntry> list_mice(const HidContext& api) {
+    std::vector<MouseEntry> mice;
+    for (const UnitChoice& unit : choose_units(api.devices())) {
+        const HidDeviceEntry& entry = *unit.entry;
+        const DeviceSpec* spec = find_device_spec(entry.vendor_id, entry.product_id);
+        if (spec == nullptr) continue;
+        const std::optional<int> wanted =
+            wanted_interface(api.devices(), spec->vendor_id, spec->product_id, spec->interface);
+        if (!wanted || !unit_matches(unit, spec->vendor_id, spec->product_id, *wanted)) continue;
+        mice.push_back({spec, entry, unit.collections});
+    }
+    return mice;
+}
+
+Result<Device> open_mouse(const MouseEntry& mouse) {
+    log_collection_choice(mouse.entry, mouse.collections);
+    Result<Transport> transport = Transport::open_entry(mouse.entry);
+    if (!transport) return std::unexpected(std::move(transport.error()));
+    return Device(*mouse.spec, std::move(*transport));
+}
 
 Result<Device> open_device_by_id(const HidContext& api, std::uint16_t vendor_id, std::uint16_t product_id) {
     const DeviceSpec* spec = find_device_spec(vendor_id, product_id);

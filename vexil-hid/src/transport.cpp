@@ -84,9 +84,15 @@ void Transport::Closer::operator()(hid_device_* handle) const noexcept { hid_clo
 
 Result<Transport> Transport::open(const HidContext& api, std::uint16_t vendor_id, std::uint16_t product_id,
                                   int interface) {
-    const HidDeviceEntry* entry = choose_collection(api.devices(), vendor_id, product_id, interface);
-    if (entry == nullptr) return std::unexpected(DeviceError::not_found(vendor_id, product_id));
-    return open_entry(*entry);
+    const std::optional<int> wanted = wanted_interface(api.devices(), vendor_id, product_id, interface);
+    if (wanted) {
+        for (const UnitChoice& unit : choose_units(api.devices())) {
+            if (!unit_matches(unit, vendor_id, product_id, *wanted)) continue;
+            log_collection_choice(*unit.entry, unit.collections);
+            return open_entry(*unit.entry);
+        }
+    }
+    return std::unexpected(DeviceError::not_found(vendor_id, product_id));
 }
 
 Result<Transport> Transport::open_entry(const HidDeviceEntry& entry) {

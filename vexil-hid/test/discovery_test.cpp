@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hidsim/hidsim.hpp"
+#include "hidsim/test_mice.hpp"
 #include "log_capture.hpp"
 #include "vexil/hid.hpp"
 
@@ -190,17 +191,18 @@ INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryLatestFailure, testing::ValuesIn(LA
 // entry of its own, and only the one that declares the feature reports
 // answers them.
 
-constexpr hidsim::Collection MOUSE{0x0001, 0x0002, true};
-constexpr hidsim::Collection KEYBOARD{0x0001, 0x0006, false};
-constexpr hidsim::Collection CONSUMER{0x000c, 0x0001, false};
+constexpr hidsim::Collection MOUSE = hidsim::MOUSE_COLLECTION;
+constexpr hidsim::Collection KEYBOARD = hidsim::KEYBOARD_COLLECTION;
+constexpr hidsim::Collection CONSUMER = hidsim::CONSUMER_COLLECTION;
 constexpr hidsim::Collection VENDOR{0xff00, 0x0001, true};
 
 struct CollectionChoice {
     const char* label;
     std::vector<int> interfaces;
     std::vector<hidsim::Collection> collections;
-    std::string opened_suffix;  // after the mouse's path
-    const char* log_line;       // the debug line naming the choice; nullptr: none
+    int opened_interface;           // the entry opened: its interface
+    std::size_t opened_collection;  // and its collection, as hidsim lists them
+    const char* log_line;           // the debug line naming the choice; nullptr: none
 };
 
 void PrintTo(const CollectionChoice& choice, std::ostream* os) { *os << choice.label; }
@@ -214,7 +216,7 @@ TEST_P(DiscoveryCollections, OpensTheCollectionThatAnswers) {
     Result<Device> device = open_first_supported(api());
     expect_opened(device, BASILISK_V2);
     EXPECT_EQ(opened_paths(),
-              std::vector<std::string>{path_of(RAZER_VENDOR_ID, BASILISK_V2) + c.opened_suffix});
+              std::vector<std::string>{hidsim::entry_path(0, c.opened_interface, c.opened_collection)});
     const Result<DpiPair> dpi = get_dpi(*device);
     EXPECT_TRUE(dpi.has_value()) << dpi.error().message();
     const auto lines = log.lines();
@@ -233,33 +235,115 @@ const CollectionChoice COLLECTION_CHOICES[] = {
     {"MouseCollectionListedFirst",
      {0},
      {MOUSE, CONSUMER},
-     "&col01",
+     0,
+     0,
      "debug 1532:0085 interface 0 lists 2 collections; using usage page 0001 usage 0002"},
     {"MouseCollectionAfterOthers",
      {0},
      {KEYBOARD, CONSUMER, MOUSE},
-     "&col03",
+     0,
+     2,
      "debug 1532:0085 interface 0 lists 3 collections; using usage page 0001 usage 0002"},
     {"NoMouseCollectionTakesTheFirstListed",
      {0},
      {VENDOR, CONSUMER},
-     "&col01",
+     0,
+     0,
      "debug 1532:0085 interface 0 lists 2 collections; using usage page ff00 usage 0001 "
      "(no mouse collection: the first listed)"},
     {"InterfaceWithoutNumberCountsAsZero",
      {-1},
      {KEYBOARD, MOUSE},
-     "&col02",
+     -1,
+     1,
      "debug 1532:0085 interface 0 lists 2 collections; using usage page 0001 usage 0002"},
     {"MouseCollectionOfAnotherInterfacePassedOver",
      {1, 0},
      {KEYBOARD, MOUSE},
-     ".0&col02",
+     0,
+     1,
      "debug 1532:0085 interface 0 lists 2 collections; using usage page 0001 usage 0002"},
-    {"OneEntryPerInterfaceNamesNoChoice", {1, 0}, {MOUSE}, ".0", nullptr},
+    {"OneEntryPerInterfaceNamesNoChoice", {1, 0}, {MOUSE}, 0, 0, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryCollections, testing::ValuesIn(COLLECTION_CHOICES),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Listing: one entry per mouse, the one opening picks, whatever the
+// platform lists per collection or per interface.
+struct ListedEntry {
+    hidsim::MouseHandle mouse;
+    int interface;
+    std::size_t collection;
+    std::uint16_t product_id;
+};
+
+struct MiceListing {
+    const char* label;
+    std::vector<Plugged> bus;
+    std::vector<ListedEntry> listed;
+};
+
+void PrintTo(const MiceListing& listing, std::ostream* os) { *os << listing.label; }
+
+class DiscoveryListing : public Discovery, public testing::WithParamInterface<MiceListing> {};
+
+TEST_P(DiscoveryListing, ListsEachMouseOnceAtTheEntryOpeningPicks) {
+    plug(GetParam().bus);
+    const std::vector<MouseEntry> mice = list_mice(api());
+    std::vector<std::string> paths;
+    for (const MouseEntry& mouse : mice) paths.push_back(mouse.entry.path);
+    std::vector<std::string> expected;
+    for (const ListedEntry& e : GetParam().listed) {
+        expected.push_back(hidsim::entry_path(e.mouse, e.interface, e.collection));
+    }
+    ASSERT_EQ(paths, expected);
+    EXPECT_TRUE(hidsim::traffic().empty()) << "listing opens nothing";
+
+    for (std::size_t i = 0; i < mice.size(); ++i) {
+        EXPECT_EQ(mice[i].spec, find_device_spec(RAZER_VENDOR_ID, GetParam().listed[i].product_id));
+        hidsim::clear_traffic();
+        Result<Device> device = open_mouse(mice[i]);
+        ASSERT_TRUE(device.has_value()) << device.error().message();
+        EXPECT_EQ(opened_paths(), std::vector<std::string>{paths[i]});
+        const Result<DpiPair> dpi = get_dpi(*device);
+        EXPECT_TRUE(dpi.has_value()) << paths[i] << ": " << dpi.error().message();
+    }
+    // Opening by model picks the model's first listed mouse.
+    if (!mice.empty()) {
+        hidsim::clear_traffic();
+        Result<Device> first = open_device_by_id(api(), RAZER_VENDOR_ID, mice.front().spec->product_id);
+        ASSERT_TRUE(first.has_value()) << first.error().message();
+        EXPECT_EQ(opened_paths(), std::vector<std::string>{paths.front()});
+    }
+}
+
+const MiceListing MICE_LISTINGS[] = {
+    {"ThreeCollectionsMouseLast",
+     {{BASILISK_V2, {0}, RAZER_VENDOR_ID, std::nullopt, {KEYBOARD, CONSUMER, MOUSE}}},
+     {{0, 0, 2, BASILISK_V2}}},
+    {"TwoUnitsOfOneModelEachWithThreeCollections",
+     {{BASILISK_V2, {0}, RAZER_VENDOR_ID, std::nullopt, {KEYBOARD, CONSUMER, MOUSE}},
+      {BASILISK_V2, {0}, RAZER_VENDOR_ID, std::nullopt, {KEYBOARD, CONSUMER, MOUSE}}},
+     {{0, 0, 2, BASILISK_V2}, {1, 0, 2, BASILISK_V2}}},
+    {"BluetoothWithoutInterfaceBesideWired",
+     {{VIPER, {-1}}, {BASILISK_V2}},
+     {{0, -1, 0, VIPER}, {1, 0, 0, BASILISK_V2}}},
+    {"BluetoothCollectionsWithoutInterface",
+     {{VIPER, {-1}, RAZER_VENDOR_ID, std::nullopt, {CONSUMER, MOUSE}}},
+     {{0, -1, 1, VIPER}}},
+    {"CollectionRefusingFeatureReportsListedFirst",
+     {{BASILISK_V2, {0}, RAZER_VENDOR_ID, std::nullopt, {KEYBOARD, MOUSE}}},
+     {{0, 0, 1, BASILISK_V2}}},
+    {"OtherInterfacesCollectionsLeftOut",
+     {{BASILISK_V2, {1, 0}, RAZER_VENDOR_ID, std::nullopt, {KEYBOARD, MOUSE}}},
+     {{0, 0, 1, BASILISK_V2}}},
+    {"UncataloguedAndOtherVendorLeftOut",
+     {{UNCATALOGUED}, {COBRA, {0}, OTHER_VENDOR}, {VIPER}},
+     {{2, 0, 0, VIPER}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryListing, testing::ValuesIn(MICE_LISTINGS),
                          [](const auto& info) { return std::string(info.param.label); });
 
 struct NothingListed {

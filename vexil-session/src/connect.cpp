@@ -1,7 +1,6 @@
 // Choosing, opening and reading a mouse: one connection attempt.
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -14,15 +13,13 @@ bool is_model(const HidDeviceEntry& entry, const DeviceSelector& model) {
     return entry.vendor_id == model.vendor_id && entry.product_id == model.product_id;
 }
 
-// The unit of the model listed at `path`, opened; nullopt when none is.
+// The listed mouse of the model whose unit `path` names, opened; nullopt
+// when none is listed.
 std::optional<Result<Device>> open_unit(const HidContext& hid, const DeviceSelector& model,
                                         std::string_view path) {
-    for (PresentMouse& mouse : list_present_mice(hid)) {
-        if (mouse.entry.path == path && is_model(mouse.entry, model)) {
-            Result<Transport> transport = Transport::open_entry(mouse.entry);
-            if (!transport) return std::unexpected(std::move(transport.error()));
-            return Device(*mouse.spec, std::move(*transport));
-        }
+    const std::string unit = unit_path(path);
+    for (const MouseEntry& mouse : list_mice(hid)) {
+        if (is_model(mouse.entry, model) && unit_path(mouse.entry.path) == unit) return open_mouse(mouse);
     }
     return std::nullopt;
 }
@@ -49,27 +46,14 @@ Result<Connection> connect(HidContext& hid, const std::optional<DeviceSelector>&
     return Connection{std::move(*device), std::move(state)};
 }
 
-std::vector<SupportedInterface> list_supported_interfaces(const HidContext& hid) {
-    std::vector<SupportedInterface> listed;
-    std::set<std::string> seen_paths;
-    for (const HidDeviceEntry& entry : hid.devices()) {
-        const DeviceSpec* spec = find_device_spec(entry.vendor_id, entry.product_id);
-        if (spec == nullptr || (!entry.path.empty() && !seen_paths.insert(entry.path).second)) continue;
-        listed.push_back({spec, entry});
-    }
-    return listed;
-}
-
 std::vector<PresentMouse> list_present_mice(const HidContext& hid) {
     std::vector<PresentMouse> mice;
     std::map<const DeviceSpec*, int> units;
-    for (SupportedInterface& listed : list_supported_interfaces(hid)) {
-        // A mouse is the interface its record names, as opening it picks.
-        if (listed.entry.interface_number != listed.spec->interface) continue;
+    for (MouseEntry& listed : list_mice(hid)) {
         const int unit = ++units[listed.spec];
         std::string label(listed.spec->name);
         if (unit > 1) label += " (" + std::to_string(unit) + ")";
-        mice.push_back({listed.spec, std::move(listed.entry), std::move(label)});
+        mice.push_back({std::move(listed), std::move(label)});
     }
     return mice;
 }

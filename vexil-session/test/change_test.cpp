@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <hidsim/hidsim.hpp>
+#include <hidsim/test_mice.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 #include <vexil/session.hpp>
-
-#include "sim_mouse.hpp"
 
 namespace vexil::session {
 namespace {
@@ -60,12 +59,12 @@ TEST_P(EachChange, SendsExactlyItsLibraryCommandAndPatchesTheSnapshot) {
     // What the library command alone writes, on a mouse of its own.
     std::vector<std::vector<std::uint8_t>> direct;
     {
-        Connection reference = open(test::sim_mouse(c.product_id));
+        Connection reference = open(hidsim::sim_mouse(c.product_id));
         ASSERT_TRUE(c.command(reference.device).has_value());
         direct = hidsim::written_reports(mouse_);
         hidsim::reset();
     }
-    Connection connection = open(test::sim_mouse(c.product_id));
+    Connection connection = open(hidsim::sim_mouse(c.product_id));
     DeviceState expected = connection.state;
     c.patch(expected);
 
@@ -119,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ChangeTest, AFailedChangeLeavesTheSnapshotAlone) {
-    hidsim::MouseConfig config = test::sim_mouse(FULL);
+    hidsim::MouseConfig config = hidsim::sim_mouse(FULL);
     config.unsupported_commands.insert(hidsim::command_key(0x04, 0x05));
     Connection connection = open(std::move(config));
     const DeviceState before = connection.state;
@@ -132,7 +131,7 @@ TEST_F(ChangeTest, AFailedChangeLeavesTheSnapshotAlone) {
 }
 
 TEST_F(ChangeTest, ARefusedArgumentSendsNothing) {
-    Connection connection = open(test::sim_mouse(FULL));
+    Connection connection = open(hidsim::sim_mouse(FULL));
     const DeviceState before = connection.state;
 
     const Result<void> result = apply_change(connection.device, connection.state, SetPollingRate{250});
@@ -144,7 +143,7 @@ TEST_F(ChangeTest, ARefusedArgumentSendsNothing) {
 }
 
 TEST_F(ChangeTest, AThresholdWithoutABatteryReadingPatchesNothing) {
-    hidsim::MouseConfig config = test::sim_mouse(FULL);
+    hidsim::MouseConfig config = hidsim::sim_mouse(FULL);
     config.unsupported_commands.insert(hidsim::command_key(0x07, 0x80));  // the level read fails
     Connection connection = open(std::move(config));
     ASSERT_FALSE(connection.state.battery.has_value());

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <hidsim/hidsim.hpp>
+#include <hidsim/test_mice.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 #include <vexil/session.hpp>
-
-#include "sim_mouse.hpp"
 
 namespace vexil::session {
 namespace {
@@ -40,12 +39,6 @@ std::vector<Command> commands_sent() {
         }
     }
     return sent;
-}
-
-hidsim::MouseConfig vanishing(std::uint16_t product_id, int exchanges) {
-    hidsim::MouseConfig config = test::sim_mouse(product_id);
-    config.unplug_after = exchanges;
-    return config;
 }
 
 class DeviceStateTest : public ::testing::Test {
@@ -86,7 +79,7 @@ struct OrderCase {
 class ReadOrder : public DeviceStateTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(ReadOrder, FollowsTheRecordsGroups) {
-    (void)read(test::sim_mouse(GetParam().product_id));
+    (void)read(hidsim::sim_mouse(GetParam().product_id));
     EXPECT_EQ(commands_sent(), GetParam().expected);
 }
 
@@ -107,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DeviceStateTest, ReadsEveryValueOfAHealthyMouse) {
-    hidsim::MouseConfig config = test::sim_mouse(FULL);
+    hidsim::MouseConfig config = hidsim::sim_mouse(FULL);
     config.state.dpi_x = 1600;
     config.state.dpi_y = 1200;
     config.state.polling_code = 0x02;
@@ -161,7 +154,7 @@ hidsim::Faults status(std::uint8_t code) {
 class Fallback : public DeviceStateTest, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(Fallback, LeavesTheValueEmptyAndGoesOn) {
-    hidsim::MouseConfig config = test::sim_mouse(FULL);
+    hidsim::MouseConfig config = hidsim::sim_mouse(FULL);
     GetParam().setup(config);
     DeviceState expected = healthy_state();
     GetParam().expected_change(expected);
@@ -211,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DeviceStateTest, AMouseVanishingMidSequenceStillGetsEveryReadTried) {
     // Serial, firmware and DPI answer; then the mouse is gone.
-    const DeviceState state = read(vanishing(FULL, 3));
+    const DeviceState state = read(hidsim::vanishing_mouse(FULL, 3));
     DeviceState expected;
     expected.name = "Razer DeathAdder V2 Pro (Wired)";
     expected.serial = "PM2012H0000001";
@@ -228,11 +221,11 @@ TEST_F(DeviceStateTest, AMouseWithoutAnyGroupGetsOnlyItsIdentityRead) {
     expected.name = "Razer Orochi 2011";
     expected.serial = "PM2012H0000001";
     expected.firmware = FirmwareVersion{1, 2};
-    EXPECT_EQ(read(test::sim_mouse(OROCHI)), expected);
+    EXPECT_EQ(read(hidsim::sim_mouse(OROCHI)), expected);
 }
 
 TEST_F(DeviceStateTest, IdentityFallbacksWhenTheMouseIsGoneFromTheStart) {
-    const DeviceState state = read(test::sim_mouse(OROCHI), hidsim::unplug);
+    const DeviceState state = read(hidsim::sim_mouse(OROCHI), hidsim::unplug);
     EXPECT_EQ(state.serial, std::nullopt);
     EXPECT_EQ(state.firmware, std::nullopt);
     EXPECT_EQ(commands_sent(), (std::vector<Command>{SERIAL, FIRMWARE}));

@@ -108,7 +108,10 @@ struct MouseConfig {
     // mouse's state.
     std::vector<int> interfaces{0};
     // Each interface's collections, in enumeration order. With more than
-    // one, each gets the path "<interface path>&col<NN>" (NN from 01).
+    // one, each is listed as Windows lists it, with a path of Windows' form
+    // that names the collection in its middle:
+    // \\?\hid#vid_1532&pid_0085&mi_00&col01#7&<instance>&0&0000#{<class guid>}
+    // (no "&mi_NN" for an interface of -1); `path` is not used then.
     std::vector<Collection> collections{Collection{}};
     // Device path prefix; empty gives "/dev/hidsim<N>". Each interface gets
     // "<path>.<interface>" unless it is the only one, which gets "<path>".
@@ -152,6 +155,9 @@ void reset();
 MouseHandle add_mouse(MouseConfig config);
 // Live access to a mouse's configuration, state and faults.
 MouseConfig& mouse(MouseHandle handle);
+// The path a mouse's entry is listed with: one collection (an index into
+// its collections) of one of its interfaces.
+std::string entry_path(MouseHandle handle, int interface_number, std::size_t collection = 0);
 
 // An unplugged mouse is not enumerated, refuses to open, and fails every
 // exchange on handles opened before with "No such device".

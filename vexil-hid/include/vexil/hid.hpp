@@ -223,11 +223,11 @@ class Transport {
 public:
     static constexpr std::chrono::microseconds DELAY{800};
 
-    // Opens the entry with these ids on that interface (any, when negative)
-    // that carries the mouse's reports: the mouse collection (usage page
-    // 0x0001, usage 0x0002) where the interface lists several, else its
-    // first entry. An entry without an interface number counts as interface
-    // 0. No match: NotFound.
+    // Opens the first unit with these ids on that interface (for a negative
+    // one, the interface of the first entry listed with them), as list_mice
+    // chooses its entry: the mouse collection where the unit lists several,
+    // else its first entry. An entry without an interface number counts as
+    // interface 0. No match: NotFound.
     [[nodiscard]] static Result<Transport> open(const HidContext& api, std::uint16_t vendor_id,
                                                 std::uint16_t product_id, int interface);
     // Opens this enumerated interface: by its path, or by its ids and serial
@@ -364,6 +364,31 @@ private:
     const DeviceSpec* spec_;
     Transport transport_;
 };
+
+// The unit an entry's path names: the path without its collection part
+// ("&colNN", in any case, wherever it stands). Windows lists each top-level
+// collection of an interface as an entry of its own, with a path such as
+// \\?\hid#vid_1532&pid_0085&mi_00&col01#7&...#{...}; those entries are one
+// mouse. Elsewhere the path is the unit's already.
+[[nodiscard]] std::string unit_path(std::string_view path);
+
+// One supported mouse present: its record, and the entry opening it opens.
+struct MouseEntry {
+    const DeviceSpec* spec = nullptr;
+    HidDeviceEntry entry;
+    int collections = 1;  // how many entries its unit lists
+};
+
+// Each supported mouse present once, in enumeration order, from the cached
+// list (nothing is opened). A mouse is a unit (see unit_path) of a
+// catalogued model on its record's interface, an entry without an
+// interface number counting as interface 0; its entry is the unit's mouse
+// collection (usage page 0x0001, usage 0x0002), else its first listed.
+// Listing, choosing and opening all follow this one rule.
+[[nodiscard]] std::vector<MouseEntry> list_mice(const HidContext& api);
+
+// Opens a listed mouse's entry.
+[[nodiscard]] Result<Device> open_mouse(const MouseEntry& mouse);
 
 // Opens the catalogued model with these ids (UnsupportedDevice if it is not
 // catalogued; nothing is opened then).

@@ -59,9 +59,9 @@ struct DeviceState {
 
 // Refreshes the enumeration list, then opens the selector's model, or
 // without one the first supported model in catalogue order. With a path,
-// the unit of the selector's model listed at that path comes first (one of
-// two mice of one model); when it is not listed, the model's first unit.
-// Sends nothing.
+// the listed mouse of the selector's model whose unit that path names comes
+// first (one of two mice of one model), opened at the entry listing it
+// chose; when it is not listed, the model's first unit. Sends nothing.
 [[nodiscard]] Result<Device> open_device(HidContext& hid, const std::optional<DeviceSelector>& selector,
                                          std::string_view path = {});
 
@@ -83,24 +83,14 @@ struct Connection {
 // The supported mice present, found from the enumeration list alone: no
 // device is opened and nothing is sent.
 
-// One listed interface of a catalogued model.
-struct SupportedInterface {
-    const DeviceSpec* spec = nullptr;
-    HidDeviceEntry entry;
-};
-
-// Every listed interface of a catalogued model, in enumeration order, each
-// node once (hidapi may list a node once per top-level usage).
-[[nodiscard]] std::vector<SupportedInterface> list_supported_interfaces(const HidContext& hid);
-
-// One supported mouse: the interface of it that connecting opens.
-struct PresentMouse {
-    const DeviceSpec* spec = nullptr;
-    HidDeviceEntry entry;
+// One supported mouse: the library's listed mouse, and how the programs
+// name it.
+struct PresentMouse : MouseEntry {
     std::string label;  // the model name; "Name (2)" for a second unit of the model, and so on
 };
 
-// Each supported mouse present once, in enumeration order.
+// Each supported mouse present once, in enumeration order (the library's
+// list_mice, so listing never disagrees with what opening picks).
 [[nodiscard]] std::vector<PresentMouse> list_present_mice(const HidContext& hid);
 
 // ---------------------------------------------------------------------------
