@@ -234,7 +234,7 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
         return std::unexpected(program::finish_parse(app, e, out, err));
     }
 
-    const auto device = shared.device(err);
+    const auto device = program::parse_option("--device", shared.device(), parse_vid_pid, err);
     if (!device) return std::unexpected(device.error());
     const std::optional<DeviceSelector>& selector = *device;
     if (auto* info_command = std::get_if<InfoCommand>(&chosen)) info_command->device = selector;

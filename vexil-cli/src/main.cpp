@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include <array>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -26,14 +25,6 @@ namespace {
 using namespace vexil::cli;
 
 using vexil::program::version_text;
-
-// The command logs under its own target; -vv also shows the session
-// layer's failed reads.
-constexpr std::string_view CLI_LOG_TARGET = LOG_TARGET;
-constexpr std::array<std::string_view, 3> LOG_FILTER_TARGETS{CLI_LOG_TARGET,
-                                                             vexil::session::SESSION_LOG_TARGET, "vexil_hid"};
-constexpr std::array<std::string_view, 3> LOGGERS{CLI_LOG_TARGET, vexil::session::SESSION_LOG_TARGET,
-                                                  vexil::TRANSPORT_LOG_TARGET};
 
 int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
     return std::visit(
@@ -69,7 +60,11 @@ int main(int argc, char** argv) {
     if (!command_line) {
         status = command_line.error();
     } else {
-        vexil::program::set_up_logging({.default_filter = LOG_FILTER_TARGETS, .loggers = LOGGERS},
+        // The command logs under its own target; -vv also shows the session
+        // layer's failed reads.
+        vexil::program::set_up_logging({.program = LOG_TARGET,
+                                        .library_filter_targets = vexil::session::LIBRARY_LOG_FILTER_TARGETS,
+                                        .library_loggers = vexil::session::LIBRARY_LOGGERS},
                                        command_line->verbose);
         status = run(*command_line, out.stream(), std::cerr);
     }

@@ -2,7 +2,6 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <expected>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vexil/hid.hpp>
 #include <vexil/program.hpp>
+#include <vexil/session.hpp>
 
 #include "app.hpp"
 #include "shell.hpp"
@@ -22,10 +22,6 @@ namespace {
 
 using vexil::gui::App;
 using vexil::gui::Clock;
-
-// The window logs under its own target; the library's lines follow -v too.
-constexpr std::array<std::string_view, 2> LOG_FILTER_TARGETS{vexil::gui::GUI_LOG_TARGET, "vexil_hid"};
-constexpr std::array<std::string_view, 2> LOGGERS{vexil::gui::GUI_LOG_TARGET, vexil::TRANSPORT_LOG_TARGET};
 
 // The window shell drives App through this.
 class AppClient final : public vexil::gui::FrameClient {
@@ -68,9 +64,14 @@ int run(int argc, char** argv) {
     }
     // Logging first, so a malformed VEXIL_LOG is reported even when the
     // selector is refused.
-    vexil::program::set_up_logging({.default_filter = LOG_FILTER_TARGETS, .loggers = LOGGERS},
+    // The window logs under its own target; the session layer's and the
+    // library's lines follow -v too.
+    vexil::program::set_up_logging({.program = vexil::gui::GUI_LOG_TARGET,
+                                    .library_filter_targets = vexil::session::LIBRARY_LOG_FILTER_TARGETS,
+                                    .library_loggers = vexil::session::LIBRARY_LOGGERS},
                                    shared.verbose());
-    const auto device = shared.device(std::cerr);
+    const auto device =
+        vexil::program::parse_option("--device", shared.device(), vexil::parse_vid_pid, std::cerr);
     if (!device) {
         return device.error();
     }

@@ -66,7 +66,10 @@ std::optional<level_enum> parse_log_level(std::string_view word) {
         {"none", level_enum::off},
     }};
     for (const auto& [name, level] : WORDS) {
-        if (equal_ignoring_ascii_case(word, name)) {
+        // The names are lower case; the word may be in any case.
+        if (std::ranges::equal(word, name, [](char w, char n) {
+                return std::tolower(static_cast<unsigned char>(w)) == n;
+            })) {
             return level;
         }
     }

@@ -44,16 +44,16 @@ unsigned SharedOptions::verbose() const noexcept {
     return static_cast<unsigned>(std::min(verbose_, MAX_VERBOSE));
 }
 
-std::expected<std::optional<DeviceSelector>, int> SharedOptions::device(std::ostream& err) const {
+std::optional<std::string> SharedOptions::device() const {
     const bool given =
         std::ranges::any_of(device_options_, [](const CLI::Option* o) { return o->count() > 0; });
     if (!given) return std::nullopt;
-    auto parsed = parse_vid_pid(device_text_);
-    if (!parsed) {
-        fmt::print(err, "invalid --device: {}\n", parsed.error().message());
-        return std::unexpected(USAGE_ERROR);
-    }
-    return *parsed;
+    return device_text_;
+}
+
+int report_invalid_option(std::ostream& err, std::string_view option, std::string_view message) {
+    fmt::print(err, "invalid {}: {}\n", option, message);
+    return USAGE_ERROR;
 }
 
 int finish_parse(const CLI::App& command, const CLI::ParseError& error, std::ostream& out,

@@ -2,6 +2,7 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,7 +152,9 @@ TEST(LogFilter, StyleChoosesColours) {
     }
 }
 
+// A program's logger and a library's, as the programs hand them over.
 constexpr std::string_view GUI_LOG_TARGET = "vexil_gui";
+constexpr std::string_view TRANSPORT_LOG_TARGET = "vexil_hid::transport";
 constexpr std::array<std::string_view, 2> LOGGERS{GUI_LOG_TARGET, TRANSPORT_LOG_TARGET};
 
 // install_loggers touches spdlog's process-wide registry: restore it after.
@@ -180,6 +183,26 @@ TEST_F(InstalledLoggers, RegistersBothTargetsWithTheirLevels) {
     ASSERT_EQ(gui->sinks().size(), 1U);
     EXPECT_EQ(gui->sinks(), transport->sinks());
     EXPECT_EQ(gui->sinks(), spdlog::default_logger()->sinks());
+}
+
+// The start-up registers the program's logger and every library logger it
+// is handed, and the default filter names the program's target and each
+// library's, at the level the -v count asks for.
+TEST_F(InstalledLoggers, SetUpRegistersTheProgramsAndTheLibrariesLoggers) {
+    if (std::getenv(LOG_FILTER_ENV) != nullptr)
+        GTEST_SKIP() << LOG_FILTER_ENV << " replaces the default filter";
+    constexpr std::array<std::string_view, 2> LIBRARY_TARGETS{"vexil_session", "vexil_hid"};
+    constexpr std::array<std::string_view, 2> LIBRARY_LOGGERS{"vexil_session", TRANSPORT_LOG_TARGET};
+    set_up_logging({.program = GUI_LOG_TARGET,
+                    .library_filter_targets = LIBRARY_TARGETS,
+                    .library_loggers = LIBRARY_LOGGERS},
+                   2);
+    for (const std::string_view name : {GUI_LOG_TARGET, LIBRARY_LOGGERS[0], LIBRARY_LOGGERS[1]}) {
+        const auto logger = spdlog::get(std::string{name});
+        ASSERT_NE(logger, nullptr) << name;
+        EXPECT_EQ(logger->level(), level_enum::debug) << name;
+    }
+    spdlog::drop("vexil_session");
 }
 
 }  // namespace

@@ -1,21 +1,37 @@
-// The options both programs share: -v counted, --device checked, and the
-// exit status of a parse that ends the program.
+// The options both programs share: -v counted, --device kept from either
+// command and parsed by the caller's parser, and the exit status of a parse
+// that ends the program.
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <expected>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <vexil/program.hpp>
 
 namespace vexil::program {
 namespace {
 
+// A parser as the programs hand one over: a value, or an error that says why.
+struct ParseError {
+    std::string text;
+    [[nodiscard]] const std::string& message() const { return text; }
+};
+std::expected<int, ParseError> parse_number(std::string_view text) {
+    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::unexpected(ParseError{"expected a number, got '" + std::string(text) + "'"});
+    }
+    return std::stoi(std::string(text));
+}
+
 struct Parsed {
     int status = -1;  // -1: the parse went on
     unsigned verbose = 0;
-    std::optional<DeviceSelector> device;
+    std::optional<int> device;
     std::string out;
     std::string err;
 };
@@ -39,7 +55,7 @@ Parsed parse(std::vector<std::string> args) {
         args.insert(args.begin(), "test");
         parse_arguments(command, args);
         parsed.verbose = shared.verbose();
-        const auto device = shared.device(err);
+        const auto device = parse_option("--device", shared.device(), parse_number, err);
         if (device) {
             parsed.device = *device;
         } else {
@@ -58,7 +74,7 @@ struct OptionCase {
     std::vector<std::string> args;
     int status;
     unsigned verbose;
-    std::optional<DeviceSelector> device;
+    std::optional<int> device;
     std::string err_start;
 };
 
@@ -80,16 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"VerboseCounted", {"-vvv", "-v"}, -1, 4, std::nullopt, ""},
         OptionCase{"VerboseLongForm", {"--verbose", "--verbose"}, -1, 2, std::nullopt, ""},
         OptionCase{"VerboseWithValueIsAUsageError", {"--verbose=5"}, USAGE_ERROR, 0, std::nullopt, ""},
-        OptionCase{"Device", {"--device", "1532:00a6"}, -1, 0, DeviceSelector{0x1532, 0x00a6}, ""},
-        OptionCase{
-            "DeviceOnTheSubcommand", {"sub", "-d", "0x1532:0x84"}, -1, 0, DeviceSelector{0x1532, 0x0084}, ""},
+        OptionCase{"Device", {"--device", "42"}, -1, 0, 42, ""},
+        OptionCase{"DeviceOnTheSubcommand", {"sub", "-d", "7"}, -1, 0, 7, ""},
         OptionCase{"MalformedDevice",
                    {"--device", "razer"},
                    USAGE_ERROR,
                    0,
                    std::nullopt,
-                   "invalid --device: invalid argument: expected"},
-        OptionCase{"EmptyDevice", {"--device", ""}, USAGE_ERROR, 0, std::nullopt, "invalid --device: "},
+                   "invalid --device: expected a number, got 'razer'\n"},
+        OptionCase{
+            "EmptyDevice", {"--device", ""}, USAGE_ERROR, 0, std::nullopt, "invalid --device: expected"},
         OptionCase{"UnknownOption", {"--frobnicate"}, USAGE_ERROR, 0, std::nullopt, ""},
         OptionCase{"Help", {"--help"}, 0, 0, std::nullopt, ""}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string{info.param.name}; });

@@ -179,6 +179,10 @@ struct Report {
 
 // Log target of the transport's debug and trace lines.
 inline constexpr std::string_view TRANSPORT_LOG_TARGET = "vexil_hid::transport";
+// The library's loggers, for a program to register, and the target that
+// names them all in a log filter.
+inline constexpr std::array<std::string_view, 1> HID_LOGGERS{TRANSPORT_LOG_TARGET};
+inline constexpr std::string_view HID_LOG_FILTER_TARGET = "vexil_hid";
 
 // One enumerated HID interface (on Windows: one top-level collection of
 // it), copied out of hidapi's list.

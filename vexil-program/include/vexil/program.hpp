@@ -16,8 +16,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
-#include <vexil/hid.hpp>
 
 namespace CLI {
 class App;
@@ -78,11 +79,12 @@ struct LogFilter {
 void install_loggers(std::span<const std::string_view> loggers, const LogFilter& filter,
                      spdlog::color_mode colors);
 
-// A program's logging: the targets its default filter names and the
-// loggers it registers.
+// A program's logging: its own logger, and what the libraries it uses
+// export: the targets a default filter names for them and their loggers.
 struct LogSetup {
-    std::span<const std::string_view> default_filter;
-    std::span<const std::string_view> loggers;
+    std::string_view program;  // its logger, also the first target of the default filter
+    std::span<const std::string_view> library_filter_targets;
+    std::span<const std::string_view> library_loggers;
 };
 
 // The programs' start-up: the default filter for this -v count unless
@@ -124,8 +126,26 @@ void attach_parent_console() noexcept;
 // Usage errors of every kind leave with this status.
 inline constexpr int USAGE_ERROR = 2;
 
+// Reports an option whose value does not parse, as "invalid <option>:
+// <message>" on `err`; returns USAGE_ERROR.
+int report_invalid_option(std::ostream& err, std::string_view option, std::string_view message);
+
+// An option's value parsed by `parse` (which returns a std::expected whose
+// error has message()): nullopt without a value, USAGE_ERROR (reported on
+// `err`) when it does not parse.
+template <typename Parse>
+[[nodiscard]] auto parse_option(std::string_view option, const std::optional<std::string>& text, Parse parse,
+                                std::ostream& err)
+    -> std::expected<std::optional<typename std::invoke_result_t<Parse, std::string_view>::value_type>, int> {
+    if (!text) return std::nullopt;
+    auto parsed = parse(std::string_view{*text});
+    if (!parsed) return std::unexpected(report_invalid_option(err, option, parsed.error().message()));
+    return std::move(*parsed);
+}
+
 // `-v` (counted) and `-d/--device VID:PID`, added to a CLI11 command and
-// read back after the parse.
+// read back after the parse. What a device selector means is the caller's:
+// this keeps only the text.
 class SharedOptions {
 public:
     // Adds "-v,--verbose" to `command`.
@@ -135,10 +155,9 @@ public:
 
     // The -v count, at most 255.
     [[nodiscard]] unsigned verbose() const noexcept;
-    // The selector --device names, nullopt without one. A malformed one is
-    // reported on `err` as "invalid --device: <message>" and gives
-    // USAGE_ERROR.
-    [[nodiscard]] std::expected<std::optional<DeviceSelector>, int> device(std::ostream& err) const;
+    // The text --device was given on any command it was added to, nullopt
+    // without one (parse it with parse_option).
+    [[nodiscard]] std::optional<std::string> device() const;
 
 private:
     std::size_t verbose_ = 0;

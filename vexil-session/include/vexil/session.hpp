@@ -6,6 +6,7 @@
 // these, so the two cannot disagree on what a setting sends.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,17 @@ namespace vexil::session {
 
 // The log target of the session layer's own lines (failed reads, at debug).
 inline constexpr std::string_view SESSION_LOG_TARGET = "vexil_session";
+
+// The loggers of the session layer and of the library under it, for a
+// program to register, and the targets its default log filter names for
+// them. Every program that uses the session layer hands over these two.
+inline constexpr auto LIBRARY_LOGGERS = [] {
+    std::array<std::string_view, 1 + HID_LOGGERS.size()> loggers{SESSION_LOG_TARGET};
+    std::ranges::copy(HID_LOGGERS, loggers.begin() + 1);
+    return loggers;
+}();
+inline constexpr std::array<std::string_view, 2> LIBRARY_LOG_FILTER_TARGETS{SESSION_LOG_TARGET,
+                                                                            HID_LOG_FILTER_TARGET};
 
 // Shown in place of a serial or firmware version that could not be read.
 inline constexpr std::string_view UNAVAILABLE = "(unavailable)";
