@@ -1,5 +1,5 @@
 // The process's CPU time (user and system), one file per platform:
-// cpu_time_posix.cpp, cpu_time_win32.cpp.
+// posix/cpu_time.cpp, win32/cpu_time.cpp.
 #pragma once
 
 #include <chrono>

@@ -5,11 +5,11 @@
 #
 # GUI makes the target a GUI-subsystem program, which opens no console.
 # The icon is rendered from the application's SVG once, at build time.
-# Included by the top-level CMakeLists.txt on Windows only.
+# Included by cmake/platform/windows.cmake.
 
 enable_language(RC)
 
-find_program(VEXIL_RSVG_CONVERT rsvg-convert REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/icon.cmake)
 # ImageMagick: its convert packs the PNGs into one .ico.
 find_program(VEXIL_IMAGEMAGICK_CONVERT convert REQUIRED)
 
@@ -18,18 +18,7 @@ set(VEXIL_WINDOWS_RESOURCES ${PROJECT_BINARY_DIR}/windows-resources)
 set(VEXIL_WINDOWS_ICON ${VEXIL_WINDOWS_RESOURCES}/vexil.ico)
 
 # Explorer, the taskbar and Alt+Tab ask for these sizes.
-set(vexil_icon_svg ${PROJECT_SOURCE_DIR}/data/io.github.vexil.Vexil.svg)
-set(vexil_icon_pngs "")
-foreach(size 16 20 24 32 40 48 64 96 128 256)
-  set(png ${VEXIL_WINDOWS_RESOURCES}/icon-${size}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXIL_WINDOWS_RESOURCES}
-    COMMAND ${VEXIL_RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${vexil_icon_svg}
-    DEPENDS ${vexil_icon_svg}
-    COMMENT "Rendering the ${size} px Windows icon"
-    VERBATIM)
-  list(APPEND vexil_icon_pngs ${png})
-endforeach()
+vexil_render_icon(vexil_icon_pngs SIZES 16 20 24 32 40 48 64 96 128 256 DIRECTORY ${VEXIL_WINDOWS_RESOURCES})
 add_custom_command(OUTPUT ${VEXIL_WINDOWS_ICON}
   COMMAND ${VEXIL_IMAGEMAGICK_CONVERT} ${vexil_icon_pngs} ${VEXIL_WINDOWS_ICON}
   DEPENDS ${vexil_icon_pngs}

@@ -15,8 +15,8 @@
 #include <set>
 #include <utility>
 
+#include "platform_commands.hpp"
 #include "set_values.hpp"
-#include "udev_commands.hpp"
 
 namespace vexil::cli {
 namespace {
@@ -225,7 +225,7 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
     std::optional<SetRequest> set_request;
     add_set_subcommands(*set, set_texts, set_request);
 
-    add_udev_commands(app, chosen, err);
+    add_platform_commands(app, chosen, err);
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -17,8 +17,8 @@
 #include "info_command.hpp"
 #include "list_command.hpp"
 #include "output.hpp"
+#include "platform_commands.hpp"
 #include "set_command.hpp"
-#include "udev_commands.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
             } else if constexpr (std::is_same_v<C, SetCommand>) {
                 return run_set(command, out, err);
             } else {
-                return run_udev_command(command_line.command, out, err);
+                return run_platform_command(command_line.command, out, err);
             }
         },
         command_line.command);

@@ -1,6 +1,6 @@
 // The UI's fonts, loaded into the current ImGui context's atlas; the faces
-// themselves are found by the platform's file (fonts_fontconfig.cpp,
-// fonts_win32.cpp).
+// themselves are found by the platform's file (src/linux/fonts.cpp through
+// fontconfig, src/win32/fonts.cpp).
 //
 // HiDPI: the fonts are rasterised at size * content_scale and the style's
 // sizes are scaled by the same factor, so glyphs are drawn one texel per

@@ -1,8 +1,8 @@
 // The window's texts on Windows, where another program holding the mouse
 // is the usual reason it cannot be opened.
-#include <array>
-
 #include "platform_texts.hpp"
+
+#include <array>
 
 namespace vexil::gui {
 namespace {

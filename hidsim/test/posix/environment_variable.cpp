@@ -1,7 +1,7 @@
 // Environment variables through POSIX setenv and unsetenv.
-#include <cstdlib>
-
 #include "environment_variable.hpp"
+
+#include <cstdlib>
 
 namespace hidsim::test {
 

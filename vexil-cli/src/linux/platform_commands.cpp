@@ -1,3 +1,6 @@
+// Linux's own subcommands: `udev rule`, `udev install` and `udev uninstall`.
+#include "platform_commands.hpp"
+
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
@@ -7,10 +10,9 @@
 #include <variant>
 #include <vexil/program.hpp>
 
-#include "run_program.hpp"
-#include "udev_commands.hpp"
-#include "udev_install.hpp"
-#include "udev_rule.hpp"
+#include "linux/udev_install.hpp"
+#include "linux/udev_rule.hpp"
+#include "posix/run_program.hpp"
 
 namespace vexil::cli {
 namespace {
@@ -37,7 +39,7 @@ CLI::App* add_udev_target(CLI::App& udev, const std::string& name, const std::st
 
 }  // namespace
 
-void add_udev_commands(CLI::App& app, Command& chosen, std::ostream& /*err*/) {
+void add_platform_commands(CLI::App& app, Command& chosen, std::ostream& /*err*/) {
     CLI::App* udev = app.add_subcommand("udev", "Give the local user access to supported mice");
     udev->require_subcommand(1);
     udev->add_subcommand("rule", "Print the udev rule")->callback([&chosen] { chosen = UdevRuleCommand{}; });
@@ -51,7 +53,7 @@ void add_udev_commands(CLI::App& app, Command& chosen, std::ostream& /*err*/) {
     });
 }
 
-int run_udev_command(const Command& command, std::ostream& out, std::ostream& err) {
+int run_platform_command(const Command& command, std::ostream& out, std::ostream& err) {
     const std::string version{program::version_text()};
     return std::visit(
         [&](const auto& c) -> int {

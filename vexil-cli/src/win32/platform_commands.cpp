@@ -1,13 +1,15 @@
+// Windows has no udev: its one platform subcommand is a hidden `udev`
+// that says so, whatever follows it.
+#include "platform_commands.hpp"
+
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
 #include <ostream>
 
-#include "udev_commands.hpp"
-
 namespace vexil::cli {
 
-void add_udev_commands(CLI::App& app, Command& /*chosen*/, std::ostream& err) {
+void add_platform_commands(CLI::App& app, Command& /*chosen*/, std::ostream& err) {
     // Hidden from --help, and taking whatever follows it (actions, options,
     // --help), so every `vexil udev ...` gets the same answer. CLI11's exit
     // returns a RuntimeError's status without printing anything of its own.
@@ -25,8 +27,8 @@ void add_udev_commands(CLI::App& app, Command& /*chosen*/, std::ostream& err) {
     });
 }
 
-// add_udev_commands records no udev command here.
-int run_udev_command(const Command& /*command*/, std::ostream& /*out*/, std::ostream& err) {
+// add_platform_commands records no command here.
+int run_platform_command(const Command& /*command*/, std::ostream& /*out*/, std::ostream& err) {
     fmt::print(err, "vexil: udev rules exist only on Linux\n");
     return USAGE_ERROR;
 }

@@ -1,8 +1,8 @@
 // Environment variables through the C run-time's _putenv_s, which getenv
 // reads; an empty value removes the variable.
-#include <cstdlib>
-
 #include "environment_variable.hpp"
+
+#include <cstdlib>
 
 namespace hidsim::test {
 

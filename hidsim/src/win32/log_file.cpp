@@ -1,9 +1,9 @@
 // The traffic log file on Windows, through the C run-time's descriptors.
+#include "log_file.hpp"
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-
-#include "log_file.hpp"
 
 namespace hidsim::detail {
 

@@ -6,13 +6,13 @@
 #include <shlobj.h>
 // clang-format on
 
+#include "fonts.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "fonts.hpp"
 
 namespace vexil::gui {
 namespace {

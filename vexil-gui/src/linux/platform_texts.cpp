@@ -1,7 +1,7 @@
 // The window's texts on Linux, where access comes from the udev rule.
-#include <array>
-
 #include "platform_texts.hpp"
+
+#include <array>
 
 namespace vexil::gui {
 namespace {

@@ -1,8 +1,8 @@
 // The traffic log file on POSIX systems.
+#include "log_file.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "log_file.hpp"
 
 namespace hidsim::detail {
 

@@ -1,6 +1,6 @@
 // The rule file and the udevadm steps of install and uninstall, in-process,
 // with a temporary directory and a stand-in for running udevadm.
-#include "udev_install.hpp"
+#include "linux/udev_install.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "rule_file.hpp"
+#include "posix/rule_file.hpp"
 #include "temp_dir.hpp"
 
 namespace {

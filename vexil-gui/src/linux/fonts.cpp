@@ -1,11 +1,11 @@
 // The UI's faces on Linux, found through fontconfig.
+#include "fonts.hpp"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
 #include <memory>
 #include <optional>
-
-#include "fonts.hpp"
 
 namespace vexil::gui {
 namespace {

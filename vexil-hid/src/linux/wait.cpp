@@ -1,13 +1,13 @@
 // The transport's waits on Linux: an absolute monotonic sleep with the
 // timer slack lowered, finished by a short spin.
+#include "wait.hpp"
+
 #include <sys/prctl.h>
 
 #include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <thread>
-
-#include "wait.hpp"
 
 namespace vexil::wait {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "output.hpp"
-#include "rule_file.hpp"
+#include "posix/rule_file.hpp"
 #include "udev_rule.hpp"
 
 namespace vexil::cli {

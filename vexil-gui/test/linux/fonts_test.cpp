@@ -1,5 +1,7 @@
 // The Linux lookup of the UI's faces through fontconfig, against
 // configurations of our own.
+#include "fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "font_files.hpp"
-#include "fonts.hpp"
 
 namespace vexil::gui::test {
 namespace {

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "cpu_time.hpp"
+
+#include <windows.h>
 
 namespace vexil::bench {
 

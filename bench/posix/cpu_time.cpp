@@ -1,6 +1,6 @@
-#include <time.h>
-
 #include "cpu_time.hpp"
+
+#include <time.h>
 
 namespace vexil::bench {
 

@@ -1,5 +1,5 @@
 // The generated rule against the catalogue and against kernel device names.
-#include "udev_rule.hpp"
+#include "linux/udev_rule.hpp"
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,102 @@
+# Linux, with Debian's packages: every dependency is a system library found
+# through its CMake package, pkg-config or its file.
+set(VEXIL_PLATFORM_FOLDER linux)
+set(VEXIL_POSIX ON)
+
+# What the rest of the build may rely on here.
+set(VEXIL_HAS_UDEV ON)
+# The desktop entry, AppStream metainfo, man pages and udev rule in data/.
+set(VEXIL_HAS_DESKTOP_DATA ON)
+set(VEXIL_HAS_GOOGLE_BENCHMARK ON)
+set(VEXIL_HAS_WINDOWS_RESOURCES OFF)
+# The simulated library is preloaded into the real programs (LD_PRELOAD);
+# it keeps its own file name.
+set(VEXIL_HIDSIM_AS_HIDAPI_DLL OFF)
+if(CMAKE_CROSSCOMPILING)
+  set(VEXIL_CAN_RUN_BUILT_PROGRAMS OFF)
+else()
+  set(VEXIL_CAN_RUN_BUILT_PROGRAMS ON)
+endif()
+
+# The install tree and the Debian package.
+set(VEXIL_INSTALL_LAYOUT ${PROJECT_SOURCE_DIR}/cmake/install.cmake ${PROJECT_SOURCE_DIR}/cmake/package.cmake)
+# The programs' own tests sit beside them in their folders.
+set(VEXIL_PROGRAM_TESTS "")
+
+# Concerns only Linux has: udev and the font lookup through fontconfig.
+set(VEXIL_PROGRAM_PLATFORM_CONCERNS "")
+set(VEXIL_CLI_PLATFORM_CONCERNS udev_rule rule_file run_program udev_install)
+set(VEXIL_CLI_PLATFORM_TEST_CONCERNS udev_rule udev_install list_shadow)
+set(VEXIL_CLI_BINARY_TEST_CONCERNS udev_command)
+set(VEXIL_GUI_PLATFORM_TEST_CONCERNS fonts)
+
+# GNU gold links the test programs, with their debug information, in about
+# two thirds of the time ld.bfd takes; binutils ships both.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold VEXIL_HAS_GOLD)
+  if(VEXIL_HAS_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+
+# hidapi's header without its library: each executable picks the real
+# hidapi-hidraw or the simulated one at link time.
+add_library(hidapi_headers INTERFACE)
+target_include_directories(hidapi_headers SYSTEM INTERFACE ${HIDAPI_INCLUDE_DIRS})
+add_library(vexil_hidapi INTERFACE)
+target_link_libraries(vexil_hidapi INTERFACE PkgConfig::HIDAPI)
+add_library(vexil::hidapi ALIAS vexil_hidapi)
+
+set(VEXIL_HID_PLATFORM_LIBRARIES "")
+set(VEXIL_PROGRAM_PLATFORM_LIBRARIES "")
+
+# The programs and their window; the fuzz build has neither.
+if(NOT VEXIL_FUZZ)
+  find_package(CLI11 REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+
+  # Debian builds Dear ImGui, with its GLFW and OpenGL 3 backends, against
+  # its separately packaged stb.
+  find_library(IMGUI_LIBRARY imgui REQUIRED)
+  find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+  find_library(STB_LIBRARY stb REQUIRED)
+  find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+  add_library(imgui STATIC IMPORTED)
+  set_target_properties(imgui PROPERTIES IMPORTED_LOCATION ${IMGUI_LIBRARY})
+  target_include_directories(imgui SYSTEM INTERFACE ${IMGUI_INCLUDE_DIR})
+  target_link_libraries(imgui INTERFACE ${STB_LIBRARY})
+
+  # stb_image decodes the window icon's PNGs: Debian's header and library.
+  add_library(vexil_stb_image INTERFACE)
+  target_include_directories(vexil_stb_image SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+  target_link_libraries(vexil_stb_image INTERFACE ${STB_LIBRARY})
+  add_library(vexil::stb_image ALIAS vexil_stb_image)
+
+  pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
+  find_package(OpenGL REQUIRED)
+  add_library(vexil_window_toolkit INTERFACE)
+  target_link_libraries(vexil_window_toolkit INTERFACE imgui PkgConfig::GLFW OpenGL::GL ${CMAKE_DL_LIBS})
+  add_library(vexil::window_toolkit ALIAS vexil_window_toolkit)
+
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  set(VEXIL_GUI_PLATFORM_LIBRARIES PkgConfig::FONTCONFIG)
+endif()
+
+if(BUILD_TESTING AND NOT VEXIL_FUZZ)
+  find_package(GTest REQUIRED)
+  # The end-to-end test closes the window through the X server (Xvfb).
+  find_package(X11 REQUIRED)
+  set(VEXIL_HAS_X11 ON)
+  if(VEXIL_BENCH)
+    find_package(benchmark REQUIRED)
+  endif()
+else()
+  set(VEXIL_HAS_X11 OFF)
+endif()

@@ -1,0 +1,103 @@
+# 64-bit Windows, cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake).
+# Debian has no Windows form of the dependencies: hidapi, GLFW and Dear
+# ImGui are built from third_party/; fmt, spdlog, CLI11, nlohmann-json and
+# stb come from Debian's headers (fmt, spdlog and stb_image compiled once in
+# third_party/); GoogleTest is built from Debian's sources with the cross
+# compiler.
+set(VEXIL_PLATFORM_FOLDER win32)
+set(VEXIL_POSIX OFF)
+
+# What the rest of the build may rely on here.
+set(VEXIL_HAS_UDEV OFF)
+set(VEXIL_HAS_DESKTOP_DATA OFF)
+# Debian has no Windows build of Google Benchmark.
+set(VEXIL_HAS_GOOGLE_BENCHMARK OFF)
+# The programs' manifest, icon and version block (cmake/windows_resources.cmake).
+set(VEXIL_HAS_WINDOWS_RESOURCES ON)
+# Windows' counterpart of preloading: the simulated library is a hidapi.dll
+# put beside the programs.
+set(VEXIL_HIDSIM_AS_HIDAPI_DLL ON)
+# Built programs run only through Wine; their tests are the host scripts of
+# cmake/windows_program_tests.cmake.
+set(VEXIL_CAN_RUN_BUILT_PROGRAMS OFF)
+set(VEXIL_HAS_X11 OFF)
+
+# The install tree, a ZIP and an NSIS installer.
+set(VEXIL_INSTALL_LAYOUT ${PROJECT_SOURCE_DIR}/cmake/install_win32.cmake)
+set(VEXIL_PROGRAM_TESTS ${PROJECT_SOURCE_DIR}/cmake/windows_program_tests.cmake)
+
+# Concerns only Windows has.
+set(VEXIL_PROGRAM_PLATFORM_CONCERNS standard_handles)
+set(VEXIL_CLI_PLATFORM_CONCERNS "")
+set(VEXIL_CLI_PLATFORM_TEST_CONCERNS "")
+set(VEXIL_CLI_BINARY_TEST_CONCERNS "")
+set(VEXIL_GUI_PLATFORM_TEST_CONCERNS "")
+
+# The system libraries the platform files call: timeBeginPeriod (winmm),
+# CommandLineToArgvW and the known folders (shell32), COM (ole32, uuid).
+set(VEXIL_HID_PLATFORM_LIBRARIES winmm)
+set(VEXIL_PROGRAM_PLATFORM_LIBRARIES shell32)
+set(VEXIL_GUI_PLATFORM_LIBRARIES shell32 ole32 uuid)
+
+find_package(Threads REQUIRED)
+
+# A folder of links to just those header folders. /usr/include itself must
+# never be on the cross build's path: glibc's headers would shadow
+# mingw-w64's.
+set(VEXIL_HOST_HEADERS ${PROJECT_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${VEXIL_HOST_HEADERS})
+foreach(name IN ITEMS fmt spdlog CLI nlohmann stb hidapi GLFW)
+  if(NOT IS_DIRECTORY /usr/include/${name})
+    message(FATAL_ERROR "/usr/include/${name} is missing: run scripts/setup")
+  endif()
+  file(CREATE_LINK /usr/include/${name} ${VEXIL_HOST_HEADERS}/${name} SYMBOLIC)
+endforeach()
+
+# fmt and spdlog are each compiled once (third_party/fmt_compiled.cpp,
+# spdlog_compiled.cpp), as Debian's libraries are on Linux. Debian's
+# spdlog/tweakme.h selects the external fmt.
+add_library(fmt::fmt INTERFACE IMPORTED)
+target_include_directories(fmt::fmt SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
+target_link_libraries(fmt::fmt INTERFACE vexil_fmt)
+
+add_library(spdlog::spdlog INTERFACE IMPORTED)
+target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_COMPILED_LIB)
+target_link_libraries(spdlog::spdlog INTERFACE vexil_spdlog fmt::fmt)
+
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
+set(nlohmann_json_FOUND TRUE)
+
+if(BUILD_TESTING AND NOT VEXIL_FUZZ)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+# hidapi (as hidapi.dll), GLFW, Dear ImGui, stb_image, fmt and spdlog.
+add_subdirectory(${PROJECT_SOURCE_DIR}/third_party ${PROJECT_BINARY_DIR}/third_party)
+
+# hidapi's header, Debian's as on Linux, without its library: each
+# executable picks the real hidapi.dll or the simulated one at link time.
+add_library(hidapi_headers INTERFACE)
+target_include_directories(hidapi_headers SYSTEM INTERFACE ${VEXIL_HOST_HEADERS}/hidapi)
+
+# The real hidapi for the programs. Its import library must follow
+# vexil_hid, the static library that calls it, on the link line: GNU ld
+# takes from an archive only the symbols already wanted. Listing vexil_hid
+# here puts it there whatever the program lists before this target.
+add_library(vexil_hidapi INTERFACE)
+target_link_libraries(vexil_hidapi INTERFACE vexil_hid hidapi)
+add_library(vexil::hidapi ALIAS vexil_hidapi)
+
+add_library(vexil::stb_image ALIAS stb_image)
+
+add_library(vexil_window_toolkit INTERFACE)
+target_link_libraries(vexil_window_toolkit INTERFACE imgui glfw opengl32)
+add_library(vexil::window_toolkit ALIAS vexil_window_toolkit)
+
+# The programs' resources, with the icon rendered for Explorer.
+include(${PROJECT_SOURCE_DIR}/cmake/windows_resources.cmake)
