@@ -23,5 +23,5 @@ add_test(NAME vexil_windows_command
     ${vexil_simulated_programs} ${PROJECT_SOURCE_DIR}/vexil-cli/test/data)
 add_test(NAME vexil_windows_gui_e2e
   COMMAND sh ${PROJECT_SOURCE_DIR}/vexil-gui/test/e2e_win32.sh
-    ${vexil_simulated_programs} ${vexil_real_programs} ${PROJECT_SOURCE_DIR}/vexil-gui/test/close_window.cpp)
+    ${vexil_simulated_programs} ${vexil_real_programs} ${PROJECT_BINARY_DIR})
 set_tests_properties(vexil_windows_gui_e2e PROPERTIES TIMEOUT 300)

@@ -91,7 +91,8 @@ endif()
 
 if(BUILD_TESTING AND NOT VEXIL_FUZZ)
   find_package(GTest REQUIRED)
-  # The end-to-end test closes the window through the X server (Xvfb).
+  # The end-to-end tests close the window through the X server (Xvfb) with
+  # a host tool on Xlib, which scripts/lib/common.sh builds.
   find_package(X11 REQUIRED)
   set(VEXIL_HAS_X11 ON)
   if(VEXIL_BENCH)

@@ -11,12 +11,8 @@ programs=$1
 data=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+vexil_root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$vexil_root/scripts/lib/common.sh"
 
 # run <name> <HIDSIM_MICE> <args...>: status in $status, output in $work/<name>.out and .err
 run() {
@@ -75,5 +71,4 @@ for name in bad_device bad_value; do
     grep -q " open " "$work/$name.log" 2>/dev/null && fail "$name: a device was opened"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS: info and list JSON as on Linux, version, help without udev, udev refused, usage errors"
+checks_done "PASS: info and list JSON as on Linux, version, help without udev, udev refused, usage errors"

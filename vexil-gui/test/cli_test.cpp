@@ -1,139 +1,30 @@
 // The command line of the built vexil-gui, run as a child process. Every run
 // has no display, so a run that wrongly went on to open a window fails with
 // the shell's "Error: " line and status 1 instead of hanging.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-extern char** environ;
+#include "child_process.hpp"
 
 namespace {
 
-struct Outcome {
-    int status = -1;  // exit status, -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-};
+using vexil::test::Outcome;
 
-using EnvChanges = std::map<std::string, std::optional<std::string>>;  // nullopt: unset
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A temporary file that is removed again.
-class TempFile {
-public:
-    TempFile() {
-        std::string pattern = testing::TempDir() + "vexil_cli_XXXXXX";
-        fd_ = mkstemp(pattern.data());
-        path_ = pattern;
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (fd_ >= 0) {
-            close(fd_);
-            unlink(path_.c_str());
-        }
-    }
-    [[nodiscard]] int fd() const { return fd_; }
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-};
-
-// Runs the binary with args, without a display and without the logger
-// variables of the test's own environment, plus the given changes.
-Outcome run(const std::vector<std::string>& args, const EnvChanges& changes = {}) {
-    EnvChanges all{{"DISPLAY", std::nullopt},
-                   {"WAYLAND_DISPLAY", std::nullopt},
-                   {"VEXIL_LOG", std::nullopt},
-                   {"VEXIL_LOG_STYLE", std::nullopt}};
-    for (const auto& [name, value] : changes) {
-        all[name] = value;
-    }
-    std::vector<std::string> env_text;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text{*entry};
-        if (!all.contains(std::string{text.substr(0, text.find('='))})) {
-            env_text.emplace_back(text);
-        }
-    }
-    for (const auto& [name, value] : all) {
-        if (value) {
-            env_text.push_back(name + "=" + *value);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : env_text) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argv_text{VEXIL_GUI_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    const TempFile out;
-    const TempFile err;
-    Outcome outcome;
-    if (out.fd() < 0 || err.fd() < 0) {
-        ADD_FAILURE() << "cannot create temporary files";
-        return outcome;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0];
-        return outcome;
-    }
-    int wait_status = 0;
-    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(wait_status)) {
-        outcome.status = WEXITSTATUS(wait_status);
-    }
-    outcome.out = read_file(out.path());
-    outcome.err = read_file(err.path());
-    return outcome;
+// Runs the binary with args, plus the given changes to the environment
+// (from which the harness removes the display and the logger's variables).
+Outcome run(const std::vector<std::string>& args, const vexil::test::EnvChanges& changes = {}) {
+    vexil::test::RunOptions options;
+    options.env = changes;
+    return vexil::test::run_program(VEXIL_GUI_BINARY, args, options);
 }
 
 std::string describe(const std::vector<std::string>& args) {
-    std::ostringstream text;
-    text << "vexil-gui";
-    for (const std::string& arg : args) {
-        text << " '" << arg << "'";
-    }
-    return text.str();
+    return vexil::test::describe("vexil-gui", args);
 }
 
 TEST(Cli, HelpGoesToStdoutWithTheOptionTexts) {

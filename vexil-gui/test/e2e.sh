@@ -1,7 +1,9 @@
 #!/bin/sh
 # End to end: the real vexil-gui under Xvfb with hidsim preloaded.
 #
-#   e2e.sh <vexil-gui> <libhidsim.so> <vexil_close_window>
+#   e2e.sh <vexil-gui> <libhidsim.so> <build folder>
+#
+# The close-request helper is built on first use into <build folder>/host-tools.
 #
 # 1. With a simulated mouse: the connect reads reach it, and closing the
 #    window through the window system ends the program with status 0.
@@ -23,10 +25,7 @@ fi
 shift
 gui=$1
 hidsim=$2
-closer=$3
-title="Vexil Configurator"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+build=$3
 
 # GL drivers leak, and the preloaded library comes before the sanitizer
 # runtime; both only matter under the sanitize preset.

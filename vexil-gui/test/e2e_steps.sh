@@ -1,17 +1,28 @@
 # The steps both end-to-end scripts (e2e.sh on Linux, e2e_win32.sh under
-# Wine) take, sourced by them. They expect $work (the run's files), $title,
-# $closer (the close-request helper) and $pid (the running window).
+# Wine) take, sourced by them. They set $build (the build folder, where the
+# close-request helper is built) and $pid (the running window); this file
+# sets $work (the run's files), $title and $closer (the close-request helper).
 
-fail() {
-    echo "FAIL: $*"
+vexil_root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$vexil_root/scripts/lib/common.sh"
+
+title="Vexil Configurator"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A failed step ends the run, with the end of each of its files: the later
+# steps would only fail after it.
+stop_on_failure=1
+on_stop() {
     for f in "$work"/*; do
         [ -f "$f" ] || continue
         echo "--- $f"
         tail -n 40 "$f"
-    done
+    done >&2
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
 }
+
+closer=$(host_tool_close_window "$build") || fail "cannot build the close helper"
 
 count() {  # count <kind> <log>
     [ -f "$2" ] || { echo 0; return; }

@@ -2,7 +2,11 @@
 # End to end on Windows: the built vexil-gui.exe under Wine, on the display
 # of the Xvfb session scripts/test-windows runs in.
 #
-#   e2e_win32.sh <folder with the simulated hidapi.dll> <folder with the real one> <close_window.cpp>
+#   e2e_win32.sh <folder with the simulated hidapi.dll> <folder with the real one> <build folder>
+#
+# The close-request helper, an X11 program for this host (the cross build
+# makes only Windows programs), is built on first use into
+# <build folder>/host-tools.
 #
 # 0. --version and a usage error print to the redirected streams.
 # 1. With a simulated mouse: the window "Vexil Configurator" maps, the
@@ -14,19 +18,11 @@
 set -u
 simulated=$1
 real=$2
-closer_source=$3
-title="Vexil Configurator"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+build=$3
 
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no display; run through scripts/test-windows"; exit 1; }
 
 . "$(dirname "$0")/e2e_steps.sh"
-
-# The same X11 close request the Linux end-to-end test sends, built for
-# this host (the cross build makes only Windows programs).
-closer="$work/close_window"
-c++ -std=c++20 -O1 -o "$closer" "$closer_source" -lX11 || fail "cannot build the close helper"
 
 # start <name> <folder> <HIDSIM_MICE>
 start() {
