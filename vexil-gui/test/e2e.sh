@@ -11,7 +11,8 @@
 #    (enumerations) keep coming, never closer than 2 seconds apart (judged by
 #    hidsim's own timestamps, so a slow machine cannot fail it).
 # 3. Logging: the -v count, or the filter from VEXIL_LOG in its place, and
-#    VEXIL_LOG_STYLE decide which transport lines reach standard error.
+#    VEXIL_LOG_STYLE decide which transport and session lines reach
+#    standard error.
 # 4. Standard error closed, or a pipe nobody reads: with every report logged
 #    the window still works and closes with status 0.
 # 5. Two mice: choosing the second in the Mouse drop-down (real clicks
@@ -77,6 +78,17 @@ log_case trace "-v -v -v" - "[trace vexil_hid::transport] TX class=00 cmd=82" -
 log_case filter "" "VEXIL_LOG=vexil_hid::transport=trace" "[trace vexil_hid::transport] RX" -
 log_case replaced "-vvv" "VEXIL_LOG=vexil_gui=trace" - "vexil_hid"
 log_case coloured "-vv" "VEXIL_LOG_STYLE=always" "$esc" -
+
+# The session layer's lines follow -v as well: a read the mouse refuses at
+# connect time (its battery commands answer "not supported", so two of the
+# ten reads fail) shows at -vv, as it does in the command.
+env -u VEXIL_LOG -u VEXIL_LOG_STYLE HIDSIM_MICE=007c,battery=off HIDSIM_LOG="$work/session.log" \
+    LD_PRELOAD="$hidsim" "$gui" -vv >"$work/session.out" 2>&1 &
+pid=$!
+wait_for read 8 "$work/session.log" 300 || fail "session: the connect reads did not reach the mouse"
+close_and_expect_success session
+session_line="[debug vexil_session] could not read the battery: device reports the command is not supported"
+grep -qF "$session_line" "$work/session.out" || fail "session: no '$session_line' on standard error"
 
 # 4. Standard error closed: descriptor 2 must not become the X connection.
 HIDSIM_MICE=007c HIDSIM_LOG="$work/closed.log" LD_PRELOAD="$hidsim" "$gui" -vvv >"$work/closed.out" 2>&- &
