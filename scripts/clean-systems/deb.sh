@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # the variables named below come from scripts/check-clean-systems
 # The Debian package in a fresh system of one release: apt installs it
 # with its dependencies (and the default Recommends, as a user gets them),
 # the programs work, and a purge takes away all it installed; sourced by
@@ -7,13 +8,13 @@
 
 check_deb() {
     local release=$1 label="$1 .deb"
-    step "$release: fresh system" new_system "$release" "deb-$release" || { fail "$label: no test system"; return; }
+    step "$label: fresh system" new_system "$release" "deb-$release" || { fail "$label: no test system"; return; }
     mkdir -p "$system/tmp/packages"
     cp "$deb" "${extra_debs[@]}" "$system/tmp/packages/"
     local packages=("/tmp/packages/$(basename "$deb")") extra
     for extra in "${extra_debs[@]}"; do packages+=("/tmp/packages/$(basename "$extra")"); done
     local install_log=$logs/$release-deb-install.log
-    if step "$release: apt-get install" logged "$install_log" in_system DEBIAN_FRONTEND=noninteractive \
+    if step "$label: apt-get install" logged "$install_log" in_system DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -q "${packages[@]}"; then
         pass "$label: apt-get install ./$(basename "$deb")"
     else
@@ -24,14 +25,14 @@ check_deb() {
         mkdir -p "$system/opt/vexil-test"
         cp "$hidsim" "$system/opt/vexil-test/libhidsim.so"
         libraries_found "$label" /opt/vexil-test/libhidsim.so || true
-        step "$release: drop system" drop_system
+        step "$label: drop system" drop_system
         return
     fi
 
     check_programs "$label" /usr/bin
     rm -rf "$system/opt/vexil-test" "$system/tmp/vexil-window" "$system/tmp/packages"
     check_purge "$label"
-    step "$release: drop system" drop_system
+    step "$label: drop system" drop_system
 }
 
 # check_purge <label>: apt-get purge removes every file the package listed
@@ -40,7 +41,7 @@ check_purge() {
     local label=$1 listed installed changes
     listed=$(in_system dpkg-query -L vexil | sed 's|^|.|' | sort)
     installed=$(file_tree)
-    if ! step "$release: apt-get purge" logged "$logs/$release-deb-purge.log" in_system DEBIAN_FRONTEND=noninteractive \
+    if ! step "$label: apt-get purge" logged "$logs/$release-deb-purge.log" in_system DEBIAN_FRONTEND=noninteractive \
         apt-get purge -y -q vexil; then
         fail "$label: apt-get purge vexil failed: $(tail -n 5 "$logs/$release-deb-purge.log")"
         return

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # the variables named below come from scripts/check-clean-systems
 # The checks of the installed programs inside a test system, the same for
 # the Debian package and the tarball; sourced by scripts/check-clean-systems.
 # Expects $system (see system.sh), $hidsim (the simulated mouse's library),
@@ -28,13 +29,16 @@ check_programs() {
     local label=$1 bin=$2
     mkdir -p "$system/opt/vexil-test"
     cp "$hidsim" "$system/opt/vexil-test/libhidsim.so"
-    libraries_found "$label" "$bin/vexil" "$bin/vexil-gui" /opt/vexil-test/libhidsim.so || true
+    if ! libraries_found "$label" "$bin/vexil" "$bin/vexil-gui" /opt/vexil-test/libhidsim.so; then
+        echo "check-clean-systems: skipped: the programs' runs on $label, which cannot start without those libraries"
+        return
+    fi
 
     local sim=(LD_PRELOAD=/opt/vexil-test/libhidsim.so ${library_path:+LD_LIBRARY_PATH="$library_path"})
-    local name mice args expected output
-    # name | HIDSIM_MICE | arguments | expected standard output: a file in
+    local mice args expected output
+    # HIDSIM_MICE | arguments | expected standard output: a file in
     # $cli_data, or /regex/ that the output matches
-    while IFS='|' read -r name mice args expected; do
+    while IFS='|' read -r mice args expected; do
         # shellcheck disable=SC2086 # the arguments split at spaces
         if ! output=$(in_system "${sim[@]}" HIDSIM_MICE="$mice" "$bin/vexil" $args 2>&1); then
             fail "$label: vexil $args failed: $output"
@@ -46,10 +50,10 @@ check_programs() {
             pass "$label: vexil $args"
         fi
     done <<'EOF_CASES'
-version||--version|/^vexil [^ ]+ \([0-9a-f]{12}, built /
-list|007c|list|/Razer DeathAdder V2 Pro \(Wired\) +1532:007c +0 +/dev/hidsim0 +ok/
-list with mice|0067,open_error=Permission denied;0084|list --json|list-json.out
-info|007d,battery=40,charging=1,threshold=20,idle=600|info --json|info-json.out
+|--version|/^vexil [^ ]+ \([0-9a-f]{12}, built /
+007c|list|/Razer DeathAdder V2 Pro \(Wired\) +1532:007c +0 +/dev/hidsim0 +ok/
+0067,open_error=Permission denied;0084|list --json|list-json.out
+007d,battery=40,charging=1,threshold=20,idle=600|info --json|info-json.out
 EOF_CASES
     check_window "$label" "$bin"
 }
@@ -65,12 +69,17 @@ check_window() {
         work=$system$run_dir_inside
         title="Vexil Configurator"
         mkdir -p "$work"
-        # shellcheck source=../../vexil-gui/test/e2e_steps.sh
+        # shellcheck source=vexil-gui/test/e2e_steps.sh
         . "$repo/vexil-gui/test/e2e_steps.sh"
         in_system "${sim[@]}" HIDSIM_MICE=007c HIDSIM_LOG="$run_dir_inside/hidsim.log" \
             "$bin/vexil-gui" -v >"$work/vexil-gui.out" 2>&1 &
         pid=$!
-        timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null || fail "no window mapped"
+        i=0
+        until xdotool search --onlyvisible --name "^$title\$" >/dev/null; do
+            i=$((i + 1))
+            [ "$i" -le 300 ] && kill -0 "$pid" 2>/dev/null || fail "no window mapped"
+            sleep 0.1
+        done
         wait_for read 10 "$work/hidsim.log" 300 || fail "the connect reads did not reach the simulated mouse"
         close_and_expect_success vexil-gui
     ); then

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # the variables named below come from scripts/check-clean-systems
 # A fresh test system from a base that scripts/make-base-system made,
 # sourced by scripts/check-clean-systems. Expects $systems (the folder
 # holding base-<release>) and a private mount namespace: the mounts made here

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # the variables named below come from scripts/check-clean-systems
 # The Linux tarball in a fresh system into which apt installed only the
 # packages data/linux-tarball-packages.txt names (and their dependencies,
 # without Recommends): the programs run from the unpacked folder; sourced by
@@ -10,14 +11,14 @@ check_tarball() {
     local release=$1 tarball=$2 label="$1 tarball"
     local packages
     mapfile -t packages < <(sed 's/#.*//; /^[[:space:]]*$/d' "$repo/data/linux-tarball-packages.txt")
-    step "$release: fresh system" new_system "$release" "tarball-$release" || { fail "$label: no test system"; return; }
+    step "$label: fresh system" new_system "$release" "tarball-$release" || { fail "$label: no test system"; return; }
     local install_log=$logs/$release-tarball-install.log
-    if step "$release: apt-get install" logged "$install_log" in_system DEBIAN_FRONTEND=noninteractive \
+    if step "$label: apt-get install" logged "$install_log" in_system DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -q --no-install-recommends "${packages[@]}"; then
         pass "$label: apt-get install ${packages[*]}"
     else
         fail "$label: apt-get install ${packages[*]} failed: $(tail -n 10 "$install_log")"
-        step "$release: drop system" drop_system
+        step "$label: drop system" drop_system
         return
     fi
 
@@ -32,8 +33,9 @@ check_tarball() {
     else
         local bin=${gui#.} library_path=
         bin=${bin%/vexil-gui}
-        [ "${tarball_library_path:-0}" = 1 ] && library_path=${bin%/bin}/lib
+        # shellcheck disable=SC2034 # check_programs reads it
+        if [ "${tarball_library_path:-0}" = 1 ]; then library_path=${bin%/bin}/lib; fi
         check_programs "$label" "$bin"
     fi
-    step "$release: drop system" drop_system
+    step "$label: drop system" drop_system
 }
