@@ -23,7 +23,7 @@ if(NOT EXISTS ${vexil_platform_file})
 endif()
 # The name the configure messages give it.
 set(VEXIL_PLATFORM_NAME "${CMAKE_SYSTEM_NAME}")
+# The source-picking helper first: a platform file may use it.
+include(${CMAKE_CURRENT_LIST_DIR}/platform_sources.cmake)
 include(${vexil_platform_file})
 message(STATUS "Vexil platform: ${VEXIL_PLATFORM_NAME} (sources in ${VEXIL_PLATFORM_FOLDER}/)")
-
-include(${CMAKE_CURRENT_LIST_DIR}/platform_sources.cmake)

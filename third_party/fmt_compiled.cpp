@@ -1,5 +1,6 @@
-// fmt compiled once for the Windows build, from Debian's headers, as
-// Debian's libfmt is on Linux: header-only, every file that formats would
+// fmt compiled once, from Debian's headers, into the programs on every
+// platform (Debian's shared libfmt changes its name between releases).
+// Header-only, every file that formats would
 // compile fmt's implementation again (about 5 s a file with mingw-w64 at
 // -O2). The templates below are the ones the headers declare and leave to
 // the compiled library: those named `extern template` in format.h and

@@ -1,9 +1,11 @@
-// spdlog compiled once for the Windows build, from Debian's headers, as
-// Debian's libspdlog is on Linux: header-only, every file that includes
+// spdlog compiled once, from Debian's headers, into the programs on every
+// platform (Debian's shared libspdlog changes its name between releases).
+// Header-only, every file that includes
 // spdlog.h would emit every logger and sink function again (their virtual
 // functions come with each vtable; about 11 s a file with mingw-w64 at -O2).
 // With SPDLOG_COMPILED_LIB the headers leave out their -inl.h parts, which
-// are compiled here, with the class templates the programs use.
+// are compiled here, with the class templates the programs use; the colour
+// sinks, which differ by platform, in <platform>/spdlog_color_sinks.cpp.
 #ifndef SPDLOG_COMPILED_LIB
 #error "spdlog_compiled.cpp needs SPDLOG_COMPILED_LIB"
 #endif
@@ -21,20 +23,12 @@
 #include <spdlog/sinks/sink-inl.h>
 #include <spdlog/sinks/stdout_color_sinks-inl.h>
 #include <spdlog/sinks/stdout_sinks-inl.h>
-#include <spdlog/sinks/wincolor_sink-inl.h>
 #include <spdlog/spdlog-inl.h>
 
 #include <mutex>
 
 template class SPDLOG_API spdlog::sinks::base_sink<std::mutex>;
 template class SPDLOG_API spdlog::sinks::base_sink<spdlog::details::null_mutex>;
-
-template class SPDLOG_API spdlog::sinks::wincolor_sink<spdlog::details::console_mutex>;
-template class SPDLOG_API spdlog::sinks::wincolor_sink<spdlog::details::console_nullmutex>;
-template class SPDLOG_API spdlog::sinks::wincolor_stdout_sink<spdlog::details::console_mutex>;
-template class SPDLOG_API spdlog::sinks::wincolor_stdout_sink<spdlog::details::console_nullmutex>;
-template class SPDLOG_API spdlog::sinks::wincolor_stderr_sink<spdlog::details::console_mutex>;
-template class SPDLOG_API spdlog::sinks::wincolor_stderr_sink<spdlog::details::console_nullmutex>;
 
 template class SPDLOG_API spdlog::sinks::stdout_sink_base<spdlog::details::console_mutex>;
 template class SPDLOG_API spdlog::sinks::stdout_sink_base<spdlog::details::console_nullmutex>;

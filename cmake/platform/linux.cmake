@@ -43,8 +43,9 @@ endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
-find_package(spdlog REQUIRED)
-find_package(fmt REQUIRED)
+# fmt, spdlog and stb_image compiled in from Debian's headers.
+set(VEXIL_COMPILED_IN_INCLUDE_DIR /usr/include)
+include(${PROJECT_SOURCE_DIR}/cmake/compiled_in.cmake)
 
 # hidapi's header without its library: each executable picks the real
 # hidapi-hidraw or the simulated one at link time.
@@ -62,22 +63,17 @@ if(NOT VEXIL_FUZZ)
   find_package(CLI11 REQUIRED)
   find_package(nlohmann_json REQUIRED)
 
-  # Debian builds Dear ImGui, with its GLFW and OpenGL 3 backends, against
-  # its separately packaged stb.
+  # Debian builds Dear ImGui, with its GLFW and OpenGL 3 backends, as a
+  # static library against its separately packaged stb; the stb parts it
+  # calls are compiled in as well.
   find_library(IMGUI_LIBRARY imgui REQUIRED)
   find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
-  find_library(STB_LIBRARY stb REQUIRED)
-  find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+  add_library(vexil_imgui_stb STATIC ${PROJECT_SOURCE_DIR}/third_party/stb_truetype_rect_pack.c)
+  target_include_directories(vexil_imgui_stb SYSTEM PRIVATE ${VEXIL_COMPILED_IN_INCLUDE_DIR}/stb)
   add_library(imgui STATIC IMPORTED)
   set_target_properties(imgui PROPERTIES IMPORTED_LOCATION ${IMGUI_LIBRARY})
   target_include_directories(imgui SYSTEM INTERFACE ${IMGUI_INCLUDE_DIR})
-  target_link_libraries(imgui INTERFACE ${STB_LIBRARY})
-
-  # stb_image decodes the window icon's PNGs: Debian's header and library.
-  add_library(vexil_stb_image INTERFACE)
-  target_include_directories(vexil_stb_image SYSTEM INTERFACE ${STB_INCLUDE_DIR})
-  target_link_libraries(vexil_stb_image INTERFACE ${STB_LIBRARY})
-  add_library(vexil::stb_image ALIAS vexil_stb_image)
+  target_link_libraries(imgui INTERFACE vexil_imgui_stb)
 
   pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
   find_package(OpenGL REQUIRED)

@@ -1,8 +1,8 @@
 # 64-bit Windows, cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake).
 # Debian has no Windows form of the dependencies: hidapi, GLFW and Dear
 # ImGui are built from third_party/; fmt, spdlog, CLI11, nlohmann-json and
-# stb come from Debian's headers (fmt, spdlog and stb_image compiled once in
-# third_party/); GoogleTest is built from Debian's sources with the cross
+# stb come from Debian's headers (fmt, spdlog and stb_image compiled in by
+# cmake/compiled_in.cmake); GoogleTest is built from Debian's sources with the cross
 # compiler.
 set(VEXIL_PLATFORM_FOLDER win32)
 set(VEXIL_POSIX OFF)
@@ -53,16 +53,9 @@ foreach(name IN ITEMS fmt spdlog CLI nlohmann stb hidapi GLFW)
   file(CREATE_LINK /usr/include/${name} ${VEXIL_HOST_HEADERS}/${name} SYMBOLIC)
 endforeach()
 
-# fmt and spdlog are each compiled once (third_party/fmt_compiled.cpp,
-# spdlog_compiled.cpp), as Debian's libraries are on Linux. Debian's
-# spdlog/tweakme.h selects the external fmt.
-add_library(fmt::fmt INTERFACE IMPORTED)
-target_include_directories(fmt::fmt SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
-target_link_libraries(fmt::fmt INTERFACE vexil_fmt)
-
-add_library(spdlog::spdlog INTERFACE IMPORTED)
-target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_COMPILED_LIB)
-target_link_libraries(spdlog::spdlog INTERFACE vexil_spdlog fmt::fmt)
+# fmt, spdlog and stb_image compiled in, from those links.
+set(VEXIL_COMPILED_IN_INCLUDE_DIR ${VEXIL_HOST_HEADERS})
+include(${PROJECT_SOURCE_DIR}/cmake/compiled_in.cmake)
 
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${VEXIL_HOST_HEADERS})
@@ -77,7 +70,7 @@ if(BUILD_TESTING AND NOT VEXIL_FUZZ)
   add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
 
-# hidapi (as hidapi.dll), GLFW, Dear ImGui, stb_image, fmt and spdlog.
+# hidapi (as hidapi.dll), GLFW and Dear ImGui.
 add_subdirectory(${PROJECT_SOURCE_DIR}/third_party ${PROJECT_BINARY_DIR}/third_party)
 
 # hidapi's header, Debian's as on Linux, without its library: each
@@ -92,8 +85,6 @@ target_include_directories(hidapi_headers SYSTEM INTERFACE ${VEXIL_HOST_HEADERS}
 add_library(vexil_hidapi INTERFACE)
 target_link_libraries(vexil_hidapi INTERFACE vexil_hid hidapi)
 add_library(vexil::hidapi ALIAS vexil_hidapi)
-
-add_library(vexil::stb_image ALIAS stb_image)
 
 add_library(vexil_window_toolkit INTERFACE)
 target_link_libraries(vexil_window_toolkit INTERFACE imgui glfw opengl32)

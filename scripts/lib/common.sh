@@ -88,3 +88,31 @@ host_tool_close_window() {
     fi
     echo "$_tool"
 }
+
+# The oldest systems the Linux programs run on: Ubuntu 22.04's glibc and
+# the C++ run-time of GCC 12.
+OLDEST_GLIBC=2.35
+OLDEST_GLIBCXX=3.4.30
+
+# highest_symbol_version FILE PREFIX: the highest version of PREFIX (GLIBC
+# or GLIBCXX) that the ELF file's imported symbols require, or nothing.
+highest_symbol_version() {
+    objdump -T "$1" | sed -n "s/.*[( ]$2_\([0-9][0-9.]*\)[) ].*/\1/p" | sort -uV | tail -n 1
+}
+
+# check_symbol_versions FILE...: each file needs no glibc and no C++
+# run-time newer than the oldest supported systems have.
+check_symbol_versions() {
+    for file in "$@"; do
+        for pair in "GLIBC $OLDEST_GLIBC" "GLIBCXX $OLDEST_GLIBCXX"; do
+            name=${pair% *}
+            oldest=${pair#* }
+            needed=$(highest_symbol_version "$file" "$name")
+            if [ -z "$needed" ] || [ "$(printf '%s\n%s\n' "$needed" "$oldest" | sort -V | tail -n 1)" = "$oldest" ]; then
+                pass "$(basename "$file") needs ${name}_${needed:-none} (at most ${name}_$oldest)"
+            else
+                fail "$(basename "$file") needs ${name}_$needed, newer than ${name}_$oldest"
+            fi
+        done
+    done
+}
