@@ -67,7 +67,7 @@ check_window() {
     local run_dir_inside=/tmp/vexil-window
     if (
         work=$system$run_dir_inside
-        title="Vexil Configurator"
+        vexil_root=$repo
         mkdir -p "$work"
         # shellcheck source=vexil-gui/test/e2e_steps.sh
         . "$repo/vexil-gui/test/e2e_steps.sh"

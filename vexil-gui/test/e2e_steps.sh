@@ -1,14 +1,18 @@
 # The steps both end-to-end scripts (e2e.sh on Linux, e2e_win32.sh under
-# Wine) take, sourced by them. They set $build (the build folder, where the
-# close-request helper is built) and $pid (the running window); this file
-# sets $work (the run's files), $title and $closer (the close-request helper).
+# Wine) and the clean-system checks take, sourced by them. They set $build
+# (the build folder, where the close-request helper is built) and $pid (the
+# running window), and may set $vexil_root, $work (the run's files) and
+# $closer (the close-request helper); this file sets what they leave unset,
+# and $title.
 
-vexil_root=$(cd "$(dirname "$0")/../.." && pwd)
+vexil_root=${vexil_root:-$(cd "$(dirname "$0")/../.." && pwd)}
 . "$vexil_root/scripts/lib/common.sh"
 
 title="Vexil Configurator"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+if [ -z "${work:-}" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 
 # A failed step ends the run, with the end of each of its files: the later
 # steps would only fail after it.
@@ -22,7 +26,9 @@ on_stop() {
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
 }
 
-closer=$(host_tool_close_window "$build") || fail "cannot build the close helper"
+if [ -z "${closer:-}" ]; then
+    closer=$(host_tool_close_window "$build") || fail "cannot build the close helper"
+fi
 
 count() {  # count <kind> <log>
     [ -f "$2" ] || { echo 0; return; }
@@ -48,7 +54,11 @@ close_and_expect_success() {
     i=0
     while kill -0 "$pid" 2>/dev/null; do
         i=$((i + 1))
-        [ "$i" -gt 300 ] && fail "$1: still running 30 s after the window was closed"
+        if [ "$i" -gt 300 ]; then
+            fail "$1: still running 30 s after the window was closed"
+            kill "$pid" 2>/dev/null
+            return 1
+        fi
         sleep 0.1
     done
     wait "$pid"
