@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct UnitPathCase {
     std::string path;
     std::string unit;
 };
+
+void PrintTo(const UnitPathCase& c, std::ostream* os) { *os << c.label; }
 
 class UnitPath : public testing::TestWithParam<UnitPathCase> {};
 
@@ -54,6 +57,8 @@ struct UnitsCase {
     std::vector<std::size_t> chosen;  // indexes into devices, one per unit
     std::vector<int> collections;
 };
+
+void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.label; }
 
 class Units : public testing::TestWithParam<UnitsCase> {};
 
