@@ -125,7 +125,9 @@ void BM_Transact(benchmark::State& state) {
     measure(
         state,
         [&] {
-            const auto reply = transport->transact(request);
+            // Not const: newer Google Benchmark deprecates DoNotOptimize on a
+            // const object that is not trivially copyable.
+            auto reply = transport->transact(request);
             failed = failed || !reply;
             benchmark::DoNotOptimize(reply);
         },
@@ -154,7 +156,7 @@ void BM_TransactLateReceiver(benchmark::State& state) {
     const auto samples = time_each(
         state,
         [&] {
-            const auto reply = transport->transact(request);
+            auto reply = transport->transact(request);
             failed = failed || !reply || reply->status != 0x02;
             benchmark::DoNotOptimize(reply);
         },

@@ -4,7 +4,9 @@
 // compile fmt's implementation again (about 5 s a file with mingw-w64 at
 // -O2). The templates below are the ones the headers declare and leave to
 // the compiled library: those named `extern template` in format.h and
-// those defined only in format-inl.h.
+// those defined only in format-inl.h. fmt 10 (Debian 13) also names
+// detail::vformat_to<char> `extern template`; fmt 9 takes the same
+// instantiation here without needing it.
 #include <fmt/format-inl.h>
 
 #include <locale>
@@ -22,6 +24,10 @@ template FMT_API auto thousands_sep_impl(locale_ref) -> thousands_sep_result<cha
 template FMT_API auto decimal_point_impl(locale_ref) -> char;
 template FMT_API auto thousands_sep_impl(locale_ref) -> thousands_sep_result<wchar_t>;
 template FMT_API auto decimal_point_impl(locale_ref) -> wchar_t;
+
+// format_args is the third parameter's type for char in fmt 9 and fmt 10
+// alike (fmt 10 spells it vformat_args<char>::type).
+template FMT_API void vformat_to<char>(buffer<char>&, string_view, format_args, locale_ref);
 
 }  // namespace detail
 FMT_END_NAMESPACE

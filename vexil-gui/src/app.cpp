@@ -65,8 +65,9 @@ void App::connect(Clock::time_point now) {
         refresh_edits(*this, opened->state);
         device_state = std::move(opened->state);
         // The old device is closed only now, after the new one was opened
-        // and read.
-        current_device.reset();
+        // and read: emplace destroys it before moving the new one in. (A
+        // reset() first is the same, but GCC 14 then warns, wrongly, that the
+        // old device's path may be used uninitialised.)
         current_device.emplace(std::move(opened->device));
         zone_edit = 0;
         return;
