@@ -65,31 +65,22 @@ std::vector<UnitChoice> choose_units(std::span<const HidDeviceEntry> devices) {
     std::map<std::string, std::size_t> index_of;
     for (const HidDeviceEntry& entry : devices) {
         const auto [found, inserted] = index_of.try_emplace(unit_key(entry), units.size());
-        if (inserted) units.push_back({&entry, 0, is_mouse_collection(entry)});
+        if (inserted) units.push_back({&entry, 0});
         UnitChoice& unit = units[found->second];
         ++unit.collections;
-        if (!unit.mouse_collection && is_mouse_collection(entry)) {
-            unit.entry = &entry;
-            unit.mouse_collection = true;
-        }
+        if (!is_mouse_collection(*unit.entry) && is_mouse_collection(entry)) unit.entry = &entry;
     }
     return units;
 }
 
-std::optional<int> wanted_interface(std::span<const HidDeviceEntry> devices, std::uint16_t vendor_id,
-                                    std::uint16_t product_id, int interface) {
-    if (interface >= 0) return interface;
-    const auto first = std::ranges::find_if(devices, [&](const HidDeviceEntry& e) {
+bool is_unit_of(std::span<const HidDeviceEntry> devices, const UnitChoice& unit, std::uint16_t vendor_id,
+                std::uint16_t product_id, int interface) {
+    const auto has_ids = [&](const HidDeviceEntry& e) {
         return e.vendor_id == vendor_id && e.product_id == product_id;
-    });
-    if (first == devices.end()) return std::nullopt;
-    return interface_of(*first);
-}
-
-bool unit_matches(const UnitChoice& unit, std::uint16_t vendor_id, std::uint16_t product_id,
-                  int interface) noexcept {
-    const HidDeviceEntry& entry = *unit.entry;
-    return entry.vendor_id == vendor_id && entry.product_id == product_id && interface_of(entry) == interface;
+    };
+    if (!has_ids(*unit.entry)) return false;
+    if (interface < 0) interface = interface_of(*std::ranges::find_if(devices, has_ids));
+    return interface_of(*unit.entry) == interface;
 }
 
 void log_collection_choice(const HidDeviceEntry& chosen, int collections) {

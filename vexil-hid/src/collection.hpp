@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,7 +15,6 @@ namespace vexil {
 struct UnitChoice {
     const HidDeviceEntry* entry = nullptr;
     int collections = 0;
-    bool mouse_collection = false;  // the entry is the mouse collection
 };
 
 // Each unit once, in the order of its first entry. Entries are one unit
@@ -32,16 +30,11 @@ struct UnitChoice {
 // Bluetooth mouse) counted as interface 0.
 [[nodiscard]] int interface_of(const HidDeviceEntry& entry) noexcept;
 
-// The interface a record's entries must have: `interface` itself, or for a
-// negative one, the interface of the first entry listed with these ids
-// (nullopt when none is listed).
-[[nodiscard]] std::optional<int> wanted_interface(std::span<const HidDeviceEntry> devices,
-                                                  std::uint16_t vendor_id, std::uint16_t product_id,
-                                                  int interface);
-
-// Whether a unit's chosen entry has these ids and that interface.
-[[nodiscard]] bool unit_matches(const UnitChoice& unit, std::uint16_t vendor_id, std::uint16_t product_id,
-                                int interface) noexcept;
+// Whether a unit is one of a record's: its chosen entry has these ids and
+// is on `interface` (for a negative one, the interface of the first entry
+// listed with these ids).
+[[nodiscard]] bool is_unit_of(std::span<const HidDeviceEntry> devices, const UnitChoice& unit,
+                              std::uint16_t vendor_id, std::uint16_t product_id, int interface);
 
 // Logs, at debug level, which collection a unit of several opens.
 void log_collection_choice(const HidDeviceEntry& chosen, int collections);

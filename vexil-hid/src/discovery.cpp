@@ -35,10 +35,9 @@ std::vector<MouseEntry> list_mice(const HidContext& api) {
     for (const UnitChoice& unit : choose_units(api.devices())) {
         const HidDeviceEntry& entry = *unit.entry;
         const DeviceSpec* spec = find_device_spec(entry.vendor_id, entry.product_id);
-        if (spec == nullptr) continue;
-        const std::optional<int> wanted =
-            wanted_interface(api.devices(), spec->vendor_id, spec->product_id, spec->interface);
-        if (!wanted || !unit_matches(unit, spec->vendor_id, spec->product_id, *wanted)) continue;
+        if (spec == nullptr ||
+            !is_unit_of(api.devices(), unit, spec->vendor_id, spec->product_id, spec->interface))
+            continue;
         mice.push_back({spec, entry, unit.collections});
     }
     return mice;

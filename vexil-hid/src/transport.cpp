@@ -84,13 +84,10 @@ void Transport::Closer::operator()(hid_device_* handle) const noexcept { hid_clo
 
 Result<Transport> Transport::open(const HidContext& api, std::uint16_t vendor_id, std::uint16_t product_id,
                                   int interface) {
-    const std::optional<int> wanted = wanted_interface(api.devices(), vendor_id, product_id, interface);
-    if (wanted) {
-        for (const UnitChoice& unit : choose_units(api.devices())) {
-            if (!unit_matches(unit, vendor_id, product_id, *wanted)) continue;
-            log_collection_choice(*unit.entry, unit.collections);
-            return open_entry(*unit.entry);
-        }
+    for (const UnitChoice& unit : choose_units(api.devices())) {
+        if (!is_unit_of(api.devices(), unit, vendor_id, product_id, interface)) continue;
+        log_collection_choice(*unit.entry, unit.collections);
+        return open_entry(*unit.entry);
     }
     return std::unexpected(DeviceError::not_found(vendor_id, product_id));
 }
