@@ -499,6 +499,15 @@ inline constexpr std::uint8_t LOW_BATTERY_THRESHOLD_MAX_PERCENT =
     byte_to_percent(LOW_BATTERY_THRESHOLD_MAX_BYTE);
 static_assert(LOW_BATTERY_THRESHOLD_MIN_PERCENT == 5 && LOW_BATTERY_THRESHOLD_MAX_PERCENT == 25);
 
+// The level and the charging state alone: what a battery indicator reads,
+// two exchanges instead of get_battery's three.
+struct BatteryCharge {
+    std::uint8_t level_percent = 0;
+    bool charging = false;
+    bool operator==(const BatteryCharge&) const = default;
+};
+
+[[nodiscard]] Result<BatteryCharge> get_battery_charge(Device& device);
 [[nodiscard]] Result<BatteryStatus> get_battery(Device& device);
 [[nodiscard]] Result<void> set_low_battery_threshold(Device& device, std::uint8_t percent);
 [[nodiscard]] Result<std::uint16_t> get_idle_time(Device& device);

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -192,5 +194,161 @@ void keep_brightness(DeviceState& state, const DeviceSpec& spec, const Zone& zon
 
 // send_change, then patch_state on success.
 [[nodiscard]] Result<void> apply_change(Device& device, DeviceState& state, const Change& change);
+
+// ---------------------------------------------------------------------------
+// Texts that differ between platforms
+
+// What to do when a mouse could not be opened for lack of rights, one line
+// per entry: the window's permission screen and the tray's tooltip.
+[[nodiscard]] std::span<const std::string_view> permission_hint();
+
+// ---------------------------------------------------------------------------
+// Watching the battery (the tray): when to read, what a reading becomes,
+// what is shown and when to warn. Nothing here reads a clock: callers pass
+// the time in, so the rules are tested by feeding scripted readings.
+
+// The levels (percent) under which the tray warns. They decide
+// notifications only; the low-battery threshold stored in the mouse is
+// another setting and is never touched.
+struct WarningThresholds {
+    std::uint8_t warn = 15;     // 1..100
+    std::uint8_t critical = 5;  // 0 turns the second warning off; else below warn
+    bool operator==(const WarningThresholds&) const = default;
+};
+
+// Why these thresholds are refused ("--critical must be below --warn"), or
+// nullopt when they are valid.
+[[nodiscard]] std::optional<std::string> check_thresholds(WarningThresholds thresholds);
+
+// A local wall-clock minute, for "asleep, read at 14:05".
+struct ClockTime {
+    std::uint8_t hour = 0;
+    std::uint8_t minute = 0;
+    bool operator==(const ClockTime&) const = default;
+};
+
+enum class BatteryAlert : std::uint8_t { Low, CriticallyLow };
+
+// The rules for one mouse's readings. A reading is level and charging (two
+// exchanges); a failed one never becomes a value. A level of 0 is taken only
+// when the next reading confirms it. Two failed readings in a row make the
+// mouse asleep: the last good value stays, marked so, and it is read every
+// 5 minutes instead of every minute until a reading succeeds. Each warning
+// needs two good readings in a row below its threshold, never while
+// charging, and re-arms after charging is seen or the level is back above
+// its threshold plus 10.
+class BatteryRules {
+public:
+    static constexpr std::chrono::seconds AWAKE_INTERVAL{60};
+    static constexpr std::chrono::seconds ASLEEP_INTERVAL{300};
+    static constexpr int FAILURES_UNTIL_ASLEEP = 2;
+    static constexpr std::uint8_t REARM_MARGIN = 10;
+
+    explicit BatteryRules(WarningThresholds thresholds) noexcept;
+
+    // One reading's outcome, taken at `at`. Returns the warning it raises.
+    std::optional<BatteryAlert> record(const Result<BatteryCharge>& reading, ClockTime at);
+
+    // The last good reading (a confirmed one), when it was taken, and
+    // whether the mouse counts as asleep.
+    [[nodiscard]] const std::optional<BatteryCharge>& shown() const noexcept { return shown_; }
+    [[nodiscard]] std::optional<ClockTime> read_at() const noexcept { return read_at_; }
+    [[nodiscard]] bool asleep() const noexcept { return failures_ >= FAILURES_UNTIL_ASLEEP; }
+    // How long until the next scheduled reading.
+    [[nodiscard]] std::chrono::seconds interval() const noexcept;
+
+private:
+    WarningThresholds thresholds_;
+    std::optional<BatteryCharge> shown_;
+    std::optional<ClockTime> read_at_;
+    std::optional<BatteryCharge> unconfirmed_zero_;
+    int failures_ = 0;
+    int below_warn_ = 0;      // good readings in a row below warn
+    int below_critical_ = 0;  // good readings in a row below critical
+    bool warn_armed_ = true;
+    bool critical_armed_ = true;
+};
+
+// What the tray shows: which mouse, its last good reading and whether it
+// sleeps, or why there is none.
+struct BatteryView {
+    enum class Mouse : std::uint8_t {
+        None,     // no supported mouse with a battery (or not the chosen one)
+        Refused,  // present, but opening it was refused (permission)
+        Present,
+    };
+    Mouse mouse = Mouse::None;
+    std::string name;        // the mouse's label ("Name", "Name (2)")
+    std::optional<DeviceSelector> selector;  // its ids, for starting the window on it
+    std::optional<BatteryCharge> charge;     // the last good reading
+    std::optional<ClockTime> read_at;
+    bool asleep = false;
+    bool operator==(const BatteryView&) const = default;
+};
+
+// The tooltip's title and the menu's first line:
+// "Razer Viper V2 Pro (Wireless): 78 %", "...: 78 % (charging)",
+// "...: 78 % (asleep, read at 14:05)", "Vexil: no wireless mouse found",
+// or the permission hint's lines joined by spaces.
+[[nodiscard]] std::string battery_line(const BatteryView& view);
+
+// The item's status: Passive without a mouse, NeedsAttention when the
+// shown level is below warn and not charging, else Active.
+enum class TrayStatus : std::uint8_t { Active, NeedsAttention, Passive };
+[[nodiscard]] TrayStatus tray_status(const BatteryView& view, WarningThresholds thresholds);
+
+// A notification; a later one replaces the earlier on screen.
+struct BatteryNotice {
+    BatteryAlert alert = BatteryAlert::Low;
+    std::string title;  // "Mouse battery low", "Mouse battery critically low"
+    std::string body;   // "Razer Viper V2 Pro (Wireless): 12 %"
+    bool operator==(const BatteryNotice&) const = default;
+};
+[[nodiscard]] BatteryNotice battery_notice(BatteryAlert alert, const BatteryView& view);
+
+// Watches one mouse through the library. Each read() refreshes the list
+// and opens the mouse when none is open (the selector's model, or without
+// one the first listed mouse whose model has a battery), reads level and
+// charging, and applies the rules. A refused open or a missing mouse is
+// not "asleep": the view says which. A mouse that disappears is closed and
+// looked for again at the next read.
+class BatteryWatch {
+public:
+    BatteryWatch(HidContext& hid, std::optional<DeviceSelector> selector, WarningThresholds thresholds);
+
+    struct Update {
+        BatteryView view;
+        std::optional<BatteryNotice> notice;
+    };
+    Update read(ClockTime now);
+
+    [[nodiscard]] const BatteryView& view() const noexcept { return view_; }
+    // Until the next scheduled read: the rules' interval with a mouse,
+    // AWAKE_INTERVAL without one.
+    [[nodiscard]] std::chrono::seconds interval() const noexcept;
+
+private:
+    HidContext* hid_;
+    std::optional<DeviceSelector> selector_;
+    WarningThresholds thresholds_;
+    std::optional<Device> device_;
+    std::string device_unit_;
+    BatteryRules rules_;
+    BatteryView view_;
+};
+
+// Tells that the system slept between two timer ticks: boot time counts
+// the sleep, monotonic time does not. Fed both clocks at each tick.
+class ResumeDetector {
+public:
+    // Less than this difference is scheduling noise, not a sleep.
+    static constexpr std::chrono::seconds SLACK{2};
+    // True when boot time advanced more than monotonic time (beyond SLACK)
+    // since the previous tick; false at the first.
+    bool tick(std::chrono::nanoseconds boottime, std::chrono::nanoseconds monotonic) noexcept;
+
+private:
+    std::optional<std::chrono::nanoseconds> last_gap_;
+};
 
 }  // namespace vexil::session
