@@ -29,6 +29,9 @@ set(VEXIL_CLI_PLATFORM_CONCERNS udev_rule rule_file run_program udev_install)
 set(VEXIL_CLI_PLATFORM_TEST_CONCERNS udev_rule udev_install list_shadow)
 set(VEXIL_CLI_BINARY_TEST_CONCERNS udev_command)
 set(VEXIL_GUI_PLATFORM_TEST_CONCERNS fonts)
+# The tray's StatusNotifierItem, its menu, notifications and event loop on
+# the session bus.
+set(VEXIL_TRAY_PLATFORM_CONCERNS bus status_notifier_item dbus_menu notifications event_loop)
 
 # GNU gold links the test programs, with their debug information, in about
 # two thirds of the time ld.bfd takes; binutils ships both.
@@ -83,6 +86,13 @@ if(NOT VEXIL_FUZZ)
 
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   set(VEXIL_GUI_PLATFORM_LIBRARIES PkgConfig::FONTCONFIG)
+
+  # The tray talks to the desktop through sd-bus, part of libsystemd0,
+  # which every Debian and Ubuntu system has (apt depends on it).
+  pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+  add_library(vexil_tray_platform INTERFACE)
+  target_link_libraries(vexil_tray_platform INTERFACE PkgConfig::LIBSYSTEMD)
+  add_library(vexil::tray_platform ALIAS vexil_tray_platform)
 endif()
 
 if(BUILD_TESTING AND NOT VEXIL_FUZZ)
