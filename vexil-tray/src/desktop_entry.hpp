@@ -1,0 +1,20 @@
+// The XDG autostart entry's text (a desktop entry file).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vexil::tray {
+
+inline constexpr std::string_view AUTOSTART_FILE_NAME = "vexil-tray.desktop";
+
+// One Exec argument quoted as the desktop entry format asks: plain when it
+// holds no reserved character, else in double quotes with ", `, $ and \
+// escaped; then % doubled and \ escaped again for the file's string syntax.
+[[nodiscard]] std::string desktop_exec_argument(std::string_view argument);
+
+// The whole entry: starts `program` with `options` at log-in.
+[[nodiscard]] std::string autostart_entry(std::string_view program, std::span<const std::string> options);
+
+}  // namespace vexil::tray
