@@ -8,7 +8,7 @@ namespace vexil::tray {
 namespace {
 
 // Characters that make an Exec argument need quotes.
-constexpr std::string_view RESERVED = " \t\n\"'\\><~|&;$*?#()`=";
+constexpr std::string_view RESERVED = " \t\n\"'\\><~|&;$*?#()`";
 
 }  // namespace
 
