@@ -1,10 +1,10 @@
 // Owning handles for sd-bus objects, and the texts of its errors.
 #pragma once
 
+#include <spdlog/logger.h>
 #include <systemd/sd-bus.h>
 
 #include <memory>
-#include <spdlog/logger.h>
 #include <string>
 #include <string_view>
 

@@ -60,7 +60,8 @@ std::vector<Property> properties(std::int32_t id, const std::string& line) {
 }
 
 int append_value(sd_bus_message* message, const Value& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return sd_bus_message_append(message, "v", "s", text->c_str());
+    if (const auto* text = std::get_if<std::string>(&value))
+        return sd_bus_message_append(message, "v", "s", text->c_str());
     return sd_bus_message_append(message, "v", "b", std::get<bool>(value) ? 1 : 0);
 }
 
@@ -265,7 +266,8 @@ int about_to_show_group(sd_bus_message* call, void* self, sd_bus_error*) {
     const Message reply(reply_raw);
     r = sd_bus_message_append(reply.get(), "ai", 0);
     if (r >= 0)
-        r = sd_bus_message_append_array(reply.get(), 'i', unknown.data(), unknown.size() * sizeof(std::int32_t));
+        r = sd_bus_message_append_array(reply.get(), 'i', unknown.data(),
+                                        unknown.size() * sizeof(std::int32_t));
     if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
     return r;
 }
@@ -276,7 +278,8 @@ int get_version(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
 
 int get_text(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply, void*,
              sd_bus_error*) {
-    return sd_bus_message_append(reply, "s", std::string_view(property) == "TextDirection" ? "ltr" : "normal");
+    return sd_bus_message_append(reply, "s",
+                                 std::string_view(property) == "TextDirection" ? "ltr" : "normal");
 }
 
 int get_icon_theme_path(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,

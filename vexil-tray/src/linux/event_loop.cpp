@@ -94,7 +94,8 @@ bool EventLoop::tick() {
     return true;
 }
 
-std::expected<void, std::string> EventLoop::run(sd_bus* bus, const std::function<void(bool resumed)>& on_tick) {
+std::expected<void, std::string> EventLoop::run(sd_bus* bus,
+                                                const std::function<void(bool resumed)>& on_tick) {
     while (!quitting_) {
         // Everything the bus has queued first: poll() only reports new data.
         int r = 0;
@@ -105,9 +106,10 @@ std::expected<void, std::string> EventLoop::run(sd_bus* bus, const std::function
 
         const int bus_events = sd_bus_get_events(bus);
         if (bus_events < 0) return std::unexpected(bus_failure("lost the session bus", bus_events));
-        std::array<pollfd, 3> fds{{{.fd = sd_bus_get_fd(bus), .events = static_cast<short>(bus_events), .revents = 0},
-                                   {.fd = timer_.get(), .events = POLLIN, .revents = 0},
-                                   {.fd = signals_.get(), .events = POLLIN, .revents = 0}}};
+        std::array<pollfd, 3> fds{
+            {{.fd = sd_bus_get_fd(bus), .events = static_cast<short>(bus_events), .revents = 0},
+             {.fd = timer_.get(), .events = POLLIN, .revents = 0},
+             {.fd = signals_.get(), .events = POLLIN, .revents = 0}}};
         if (poll(fds.data(), fds.size(), bus_timeout_ms(bus)) < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(errno_failure("poll"));

@@ -37,7 +37,8 @@ public:
     void arm(std::chrono::seconds delay) const;
     // Serves the bus until quit() or a termination signal. Each timer tick
     // calls `on_tick`, told whether the system slept since the previous one.
-    [[nodiscard]] std::expected<void, std::string> run(sd_bus* bus, const std::function<void(bool resumed)>& on_tick);
+    [[nodiscard]] std::expected<void, std::string> run(sd_bus* bus,
+                                                       const std::function<void(bool resumed)>& on_tick);
     void quit() noexcept { quitting_ = true; }
 
 private:

@@ -167,9 +167,9 @@ std::expected<void, std::string> StatusNotifierItem::start() {
 
 void StatusNotifierItem::register_with_watcher() {
     sd_bus_slot* slot = nullptr;
-    const int r = sd_bus_call_method_async(bus_, &slot, WATCHER_NAME, WATCHER_PATH, WATCHER_NAME,
-                                           "RegisterStatusNotifierItem", on_registered, this, "s",
-                                           bus_name_.c_str());
+    const int r =
+        sd_bus_call_method_async(bus_, &slot, WATCHER_NAME, WATCHER_PATH, WATCHER_NAME,
+                                 "RegisterStatusNotifierItem", on_registered, this, "s", bus_name_.c_str());
     if (r < 0) {
         if (const auto log = tray_log()) log->warn("{}", bus_failure("cannot register the tray item", r));
         return;
@@ -207,7 +207,8 @@ void StatusNotifierItem::emit(const char* member, const std::string* status) {
     const int r = status ? sd_bus_emit_signal(bus_, ITEM_PATH, ITEM_INTERFACE, member, "s", status->c_str())
                          : sd_bus_emit_signal(bus_, ITEM_PATH, ITEM_INTERFACE, member, "");
     if (r < 0) {
-        if (const auto log = tray_log()) log->warn("{}", bus_failure(fmt::format("cannot send {}", member), r));
+        if (const auto log = tray_log())
+            log->warn("{}", bus_failure(fmt::format("cannot send {}", member), r));
     }
 }
 

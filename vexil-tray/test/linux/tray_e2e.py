@@ -3,7 +3,7 @@
 
     dbus-run-session -- python3 tray_e2e.py <vexil-tray> <libhidsim.so> <work folder>
 
-A mocked StatusNotifierWatcher (python3-dbusmock, recording
+A fake StatusNotifierWatcher (fake_watcher.py, recording each
 RegisterStatusNotifierItem) stands for the panel and dbusmock's
 notification_daemon template for the notification server. vexil-tray runs
 against a simulated Viper V2 Pro with libhidsim preloaded; its battery is a
@@ -30,6 +30,7 @@ import dbus
 import dbusmock
 
 TRAY, HIDSIM, WORK = sys.argv[1:4]
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 MOUSE = "Razer Viper V2 Pro (Wireless)"
 ITEM_IFACE = "org.kde.StatusNotifierItem"
@@ -61,12 +62,10 @@ def wait_until(condition, what):
     raise AssertionError("timed out waiting for " + what)
 
 
-def start_watcher():
-    process = dbusmock.DBusTestCase.spawn_server(WATCHER, "/StatusNotifierWatcher", WATCHER,
-                                                 stdout=subprocess.DEVNULL)
-    mock = dbus.Interface(bus.get_object(WATCHER, "/StatusNotifierWatcher"), dbusmock.MOCK_IFACE)
-    mock.AddMethod(WATCHER, "RegisterStatusNotifierItem", "s", "", "")
-    return process, mock
+def start_watcher(record):
+    process = subprocess.Popen([sys.executable, os.path.join(HERE, "fake_watcher.py"), record])
+    wait_until(lambda: bus.name_has_owner(WATCHER), "the watcher's name")
+    return process
 
 
 def stop(process):
@@ -74,8 +73,16 @@ def stop(process):
     process.wait()
 
 
-def registrations(watcher):
-    return [str(args[0]) for _, args in watcher.GetMethodCalls("RegisterStatusNotifierItem")]
+def stop_watcher(process):
+    stop(process)
+    wait_until(lambda: not bus.name_has_owner(WATCHER), "the watcher's name to go")
+
+
+def registrations(record):
+    if not os.path.exists(record):
+        return []
+    with open(record) as f:
+        return f.read().split()
 
 
 def notifications(daemon):
@@ -135,7 +142,8 @@ def click(menu, item_id):
 
 
 def with_watcher(daemon):
-    watcher_process, watcher = start_watcher()
+    watcher = os.path.join(WORK, "registrations-1")
+    watcher_process = start_watcher(watcher)
     battery = os.path.join(WORK, "battery-1")
     write_battery(battery, "78")
     gui_record = make_stub_gui()
@@ -208,7 +216,7 @@ def with_watcher(daemon):
     finally:
         if tray.poll() is None:
             tray.kill()
-        stop(watcher_process)
+        stop_watcher(watcher_process)
 
 
 def without_watcher():
@@ -225,7 +233,8 @@ def without_watcher():
 
         wait_until(lambda: NO_TRAY in err_text(), "the no-tray line")
         wait_until(lambda: bus.name_has_owner(name), "the item's bus name")
-        watcher_process, watcher = start_watcher()
+        watcher = os.path.join(WORK, "registrations-2")
+        watcher_process = start_watcher(watcher)
         wait_until(lambda: name in registrations(watcher), "a registration with the watcher that appeared")
         tray.send_signal(signal.SIGTERM)
         expect_exit(tray, "without a watcher", "SIGTERM")
@@ -234,7 +243,7 @@ def without_watcher():
         if tray.poll() is None:
             tray.kill()
         if watcher_process:
-            stop(watcher_process)
+            stop_watcher(watcher_process)
 
 
 def main():
