@@ -111,6 +111,39 @@ int append_layout(sd_bus_message* message, std::int32_t id, int depth, const std
 // The layout never changes shape: one revision.
 constexpr std::uint32_t REVISION = 1;
 
+// A method return for `call` (null, with `r` set, when it cannot be made).
+Message method_return(sd_bus_message* call, int& r) {
+    sd_bus_message* reply = nullptr;
+    r = sd_bus_message_new_method_return(call, &reply);
+    return Message(reply);
+}
+
+// Sends `reply` once everything appended to it succeeded.
+int send(const Message& reply, int r) { return r < 0 ? r : sd_bus_send(nullptr, reply.get(), nullptr); }
+
+int read_ids(sd_bus_message* message, std::vector<std::int32_t>& ids) {
+    const void* data = nullptr;
+    std::size_t size = 0;
+    const int r = sd_bus_message_read_array(message, 'i', &data, &size);
+    if (r < 0) return r;
+    const auto* first = static_cast<const std::int32_t*>(data);
+    ids.assign(first, first + size / sizeof(std::int32_t));
+    return r;
+}
+
+int append_ids(sd_bus_message* message, std::span<const std::int32_t> ids) {
+    return sd_bus_message_append_array(message, 'i', ids.data(), ids.size_bytes());
+}
+
+// One event's id and name; its data and timestamp mean nothing here.
+int read_event(sd_bus_message* message, std::int32_t& id, std::string& name) {
+    const char* text = nullptr;
+    int r = sd_bus_message_read(message, "is", &id, &text);
+    if (r >= 0) name = text;
+    if (r >= 0) r = sd_bus_message_skip(message, "vu");
+    return r;
+}
+
 int get_layout(sd_bus_message* call, void* self, sd_bus_error* error) {
     std::int32_t parent = 0;
     std::int32_t depth = 0;
@@ -119,32 +152,21 @@ int get_layout(sd_bus_message* call, void* self, sd_bus_error* error) {
     if (r >= 0) r = read_names(call, names);
     if (r < 0) return r;
     if (!known(parent)) return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "no menu item %d", parent);
-    sd_bus_message* reply_raw = nullptr;
-    r = sd_bus_message_new_method_return(call, &reply_raw);
-    if (r < 0) return r;
-    const Message reply(reply_raw);
-    r = sd_bus_message_append(reply.get(), "u", REVISION);
+    const Message reply = method_return(call, r);
+    if (r >= 0) r = sd_bus_message_append(reply.get(), "u", REVISION);
     if (r >= 0) r = append_layout(reply.get(), parent, depth, menu(self).line(), names);
-    if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
-    return r;
+    return send(reply, r);
 }
 
 int get_group_properties(sd_bus_message* call, void* self, sd_bus_error*) {
     std::vector<std::int32_t> ids;
     std::vector<std::string> names;
-    const void* data = nullptr;
-    std::size_t size = 0;
-    int r = sd_bus_message_read_array(call, 'i', &data, &size);
+    int r = read_ids(call, ids);
     if (r >= 0) r = read_names(call, names);
     if (r < 0) return r;
-    const auto* first = static_cast<const std::int32_t*>(data);
-    ids.assign(first, first + size / sizeof(std::int32_t));
     if (ids.empty()) ids.assign({ROOT, LINE, OPEN, REFRESH, QUIT});
-    sd_bus_message* reply_raw = nullptr;
-    r = sd_bus_message_new_method_return(call, &reply_raw);
-    if (r < 0) return r;
-    const Message reply(reply_raw);
-    r = sd_bus_message_open_container(reply.get(), 'a', "(ia{sv})");
+    const Message reply = method_return(call, r);
+    if (r >= 0) r = sd_bus_message_open_container(reply.get(), 'a', "(ia{sv})");
     for (const std::int32_t id : ids) {
         if (!known(id)) continue;
         if (r >= 0) r = sd_bus_message_open_container(reply.get(), 'r', "ia{sv}");
@@ -153,23 +175,19 @@ int get_group_properties(sd_bus_message* call, void* self, sd_bus_error*) {
         if (r >= 0) r = sd_bus_message_close_container(reply.get());
     }
     if (r >= 0) r = sd_bus_message_close_container(reply.get());
-    if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
-    return r;
+    return send(reply, r);
 }
 
 int get_property(sd_bus_message* call, void* self, sd_bus_error* error) {
     std::int32_t id = 0;
     const char* name = nullptr;
-    const int r = sd_bus_message_read(call, "is", &id, &name);
+    int r = sd_bus_message_read(call, "is", &id, &name);
     if (r < 0) return r;
     for (const Property& property : properties(id, menu(self).line())) {
         if (property.name != name) continue;
-        sd_bus_message* reply_raw = nullptr;
-        if (const int made = sd_bus_message_new_method_return(call, &reply_raw); made < 0) return made;
-        const Message reply(reply_raw);
-        int sent = append_value(reply.get(), property.value);
-        if (sent >= 0) sent = sd_bus_send(nullptr, reply.get(), nullptr);
-        return sent;
+        const Message reply = method_return(call, r);
+        if (r >= 0) r = append_value(reply.get(), property.value);
+        return send(reply, r);
     }
     return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "menu item %d has no property %s", id, name);
 }
@@ -195,47 +213,33 @@ void handle_event(DbusMenu& self, std::int32_t id, std::string_view event) {
 
 int event(sd_bus_message* call, void* self, sd_bus_error* error) {
     std::int32_t id = 0;
-    const char* name = nullptr;
-    int r = sd_bus_message_read(call, "is", &id, &name);
-    if (r < 0) return r;
-    const std::string event_name = name;
-    r = sd_bus_message_skip(call, "vu");
-    if (r < 0) return r;
+    std::string name;
+    if (const int r = read_event(call, id, name); r < 0) return r;
     if (!known(id)) return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "no menu item %d", id);
-    handle_event(menu(self), id, event_name);
+    handle_event(menu(self), id, name);
     return sd_bus_reply_method_return(call, "");
 }
 
 int event_group(sd_bus_message* call, void* self, sd_bus_error*) {
     std::vector<std::int32_t> unknown;
     int r = sd_bus_message_enter_container(call, 'a', "(isvu)");
-    while (r >= 0) {
-        r = sd_bus_message_enter_container(call, 'r', "isvu");
-        if (r <= 0) break;
+    while (r >= 0 && (r = sd_bus_message_enter_container(call, 'r', "isvu")) > 0) {
         std::int32_t id = 0;
-        const char* name = nullptr;
-        r = sd_bus_message_read(call, "is", &id, &name);
-        if (r < 0) return r;
-        const std::string event_name = name;
-        r = sd_bus_message_skip(call, "vu");
+        std::string name;
+        r = read_event(call, id, name);
         if (r >= 0) r = sd_bus_message_exit_container(call);
         if (r < 0) return r;
         if (known(id)) {
-            handle_event(menu(self), id, event_name);
+            handle_event(menu(self), id, name);
         } else {
             unknown.push_back(id);
         }
     }
+    if (r >= 0) r = sd_bus_message_exit_container(call);
     if (r < 0) return r;
-    r = sd_bus_message_exit_container(call);
-    if (r < 0) return r;
-    sd_bus_message* reply_raw = nullptr;
-    r = sd_bus_message_new_method_return(call, &reply_raw);
-    if (r < 0) return r;
-    const Message reply(reply_raw);
-    r = sd_bus_message_append_array(reply.get(), 'i', unknown.data(), unknown.size() * sizeof(std::int32_t));
-    if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
-    return r;
+    const Message reply = method_return(call, r);
+    if (r >= 0) r = append_ids(reply.get(), unknown);
+    return send(reply, r);
 }
 
 // The menu opening asks for a reading; a changed line reaches the host
@@ -249,27 +253,19 @@ int about_to_show(sd_bus_message* call, void* self, sd_bus_error*) {
 }
 
 int about_to_show_group(sd_bus_message* call, void* self, sd_bus_error*) {
-    const void* data = nullptr;
-    std::size_t size = 0;
-    int r = sd_bus_message_read_array(call, 'i', &data, &size);
+    std::vector<std::int32_t> ids;
+    int r = read_ids(call, ids);
     if (r < 0) return r;
-    const auto* first = static_cast<const std::int32_t*>(data);
-    const std::vector<std::int32_t> ids(first, first + size / sizeof(std::int32_t));
     std::vector<std::int32_t> unknown;
     for (const std::int32_t id : ids) {
         if (!known(id)) unknown.push_back(id);
     }
     if (contains(ids, ROOT)) menu(self).actions().read_now();
-    sd_bus_message* reply_raw = nullptr;
-    r = sd_bus_message_new_method_return(call, &reply_raw);
-    if (r < 0) return r;
-    const Message reply(reply_raw);
-    r = sd_bus_message_append(reply.get(), "ai", 0);
-    if (r >= 0)
-        r = sd_bus_message_append_array(reply.get(), 'i', unknown.data(),
-                                        unknown.size() * sizeof(std::int32_t));
-    if (r >= 0) r = sd_bus_send(nullptr, reply.get(), nullptr);
-    return r;
+    // No item needs an update (the first list); the second lists unknown ids.
+    const Message reply = method_return(call, r);
+    if (r >= 0) r = append_ids(reply.get(), {});
+    if (r >= 0) r = append_ids(reply.get(), unknown);
+    return send(reply, r);
 }
 
 int get_version(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
