@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,28 +39,42 @@ constexpr std::array<Point, 7> BOLT_SHAPE{
 // Where things go, in pixels, for an icon `size` wide.
 struct Layout {
     float outline;  // the dark edge around the battery, the digits and the bolt
-    float pen;      // the digits' stroke width
+    float pen;      // the digits' stroke width, at most
     Bounds body;    // the battery, its outline included
     float radius;
     Bounds nub;
     Bounds bolt;
-    Bounds text;  // where the digits' centre lines (and pens) fit
+    Bounds text;  // where the digits (pens included) fit
 };
 
 Layout layout(int size, bool charging) {
     const auto s = static_cast<float>(size);
-    const float outline = std::max(1.0F, s * 0.045F);
-    const Bounds body{s * 0.02F, s * 0.14F, s * 0.86F, s * 0.86F};
+    // Whole pixels for the outline, the pen and the battery's edges, so that
+    // small icons stay sharp.
+    const float outline = std::round(std::max(1.0F, s * 0.04F));
+    // The digits' outline meets the battery's at the sides, where width is
+    // scarce; above and below, the colour shows in a margin.
+    const float margin = std::round(std::max(1.0F, s * 0.04F));
+    const Bounds body{std::round(s * 0.01F), std::round(s * 0.08F), std::round(s * 0.87F), std::round(s * 0.92F)};
+    const float inset = outline * 2;
     return {
         .outline = outline,
-        .pen = std::max(1.9F, s * 0.1F),
+        .pen = std::round(std::max(2.0F, s * 0.09F)),
         .body = body,
         .radius = s * 0.1F,
-        .nub = {body.right - outline * 2, s * 0.34F, s * 0.98F, s * 0.66F},
-        .bolt = {s * 0.66F, s * 0.0F, s * 1.0F, s * 1.0F},
-        .text = {body.left + outline, body.top + outline, (charging ? s * 0.74F : body.right) - outline,
-                 body.bottom - outline},
+        .nub = {body.right - outline * 2, std::round(s * 0.33F), std::round(s * 0.99F), std::round(s * 0.67F)},
+        // The bolt stands in for the nub, taller than the battery.
+        .bolt = {s * 0.7F, 0, s, s},
+        .text = {body.left + inset, body.top + inset + margin,
+                 (charging ? std::round(s * 0.74F) : body.right) - inset, body.bottom - inset - margin},
     };
+}
+
+// A pen of an even width is sharp on pixel edges, an odd one on pixel
+// centres.
+Point snapped(Point p, float pen) {
+    const float offset = std::fmod(pen, 2.0F) / 2;
+    return {std::round(p.x - offset) + offset, std::round(p.y - offset) + offset};
 }
 
 Bounds grown(Bounds box, float by) { return {box.left - by, box.top - by, box.right + by, box.bottom + by}; }
@@ -84,15 +99,32 @@ void draw_bolt(Canvas& canvas, const Layout& at, Colour colour) {
 }
 
 void draw_text(Canvas& canvas, const Layout& at, const std::string& text) {
-    const float half_pen = at.pen / 2;
-    const Bounds lines = grown(at.text, -half_pen);
-    // Narrow glyphs with room between them, so the battery's colour shows
-    // around each digit's outline.
-    const float height = lines.bottom - lines.top;
-    const std::vector<Stroke> strokes =
-        text_strokes(text, lines, height, height * 0.42F, at.pen + at.outline * 2 + 1);
+    // Glyphs are half as wide as high, or narrower where the text must fit;
+    // neighbours share one outline between their strokes. Narrow glyphs get a thinner pen, down to
+    // MIN_PEN, so a "0" keeps a hole of at least MIN_HOLE.
+    constexpr float MIN_PEN = 1.0F;
+    constexpr float MIN_HOLE = 1.0F;
+    const float box_width = at.text.right - at.text.left;
+    const float box_height = at.text.bottom - at.text.top;
+    const auto gaps = static_cast<float>(text.size() - 1);
+    float pen = at.pen;
+    float unit = 0;
+    for (;; pen = std::max(MIN_PEN, pen - 1)) {
+        const float fit = (box_width - pen - gaps * (pen + at.outline)) / text_units(text);
+        unit = std::min((box_height - pen) / 2, fit);
+        if (unit - pen - at.outline * 2 >= MIN_HOLE || pen <= MIN_PEN) {
+            break;
+        }
+    }
+    const float half_pen = pen / 2;
+    std::vector<Stroke> strokes =
+        text_strokes(text, {(at.text.left + at.text.right) / 2, (at.text.top + at.text.bottom) / 2},
+                     box_height - pen, unit, pen + at.outline);
+    for (Stroke& stroke : strokes) {
+        stroke = {snapped(stroke.from, pen), snapped(stroke.to, pen)};
+    }
     const auto distance = [&](Point p) {
-        float nearest = at.text.right;
+        float nearest = INFINITY;
         for (const Stroke& stroke : strokes) {
             nearest = std::min(nearest, segment_distance(p, stroke.from, stroke.to));
         }

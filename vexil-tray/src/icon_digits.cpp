@@ -16,7 +16,7 @@ constexpr Point BL{0, 2};
 constexpr Point BR{1, 2};
 
 constexpr std::array ZERO{Stroke{TL, TR}, Stroke{TR, BR}, Stroke{BR, BL}, Stroke{BL, TL}};
-constexpr std::array ONE{Stroke{{0, 0.45F}, {0.5F, 0}}, Stroke{{0.5F, 0}, {0.5F, 2}}};
+constexpr std::array ONE{Stroke{{0, 0.4F}, {0.4F, 0}}, Stroke{{0.4F, 0}, {0.4F, 2}}};
 constexpr std::array TWO{Stroke{TL, TR}, Stroke{TR, MR}, Stroke{MR, ML}, Stroke{ML, BL}, Stroke{BL, BR}};
 constexpr std::array THREE{Stroke{TL, TR}, Stroke{TR, BR}, Stroke{BR, BL}, Stroke{{0.2F, 1}, MR}};
 constexpr std::array FOUR{Stroke{TL, ML}, Stroke{ML, MR}, Stroke{TR, BR}};
@@ -30,7 +30,7 @@ constexpr std::array QUESTION{Stroke{{0, 0.2F}, {0, 0}}, Stroke{TL, TR}, Stroke{
                               Stroke{MR, {0.5F, 1}}, Stroke{{0.5F, 1}, {0.5F, 1.35F}},
                               Stroke{{0.5F, 2}, {0.5F, 2}}};
 
-constexpr float NARROW = 0.5F;
+constexpr float NARROW = 0.4F;
 
 }  // namespace
 
@@ -53,19 +53,19 @@ std::span<const Stroke> glyph_strokes(char glyph) {
 
 float glyph_width(char glyph) { return glyph == '1' ? NARROW : 1.0F; }
 
-std::vector<Stroke> text_strokes(std::string_view text, Bounds box, float height, float unit, float gap) {
+float text_units(std::string_view text) {
     float units = 0;
     for (const char glyph : text) {
         units += glyph_width(glyph);
     }
+    return units;
+}
+
+std::vector<Stroke> text_strokes(std::string_view text, Point centre, float height, float unit, float gap) {
     const float gaps = gap * static_cast<float>(text.empty() ? 0 : text.size() - 1);
-    const float available = box.right - box.left;
-    if (units * unit + gaps > available) {
-        unit = std::max(0.0F, (available - gaps) / units);
-    }
+    float x = centre.x - (text_units(text) * unit + gaps) / 2;
+    const float top = centre.y - height / 2;
     const float scale_y = height / 2;
-    float x = (box.left + box.right - (units * unit + gaps)) / 2;
-    const float top = (box.top + box.bottom - height) / 2;
     std::vector<Stroke> strokes;
     for (const char glyph : text) {
         for (const Stroke& stroke : glyph_strokes(glyph)) {

@@ -21,10 +21,12 @@ struct Stroke {
 // The glyph's width in units of the box.
 [[nodiscard]] float glyph_width(char glyph);
 
-// The text's strokes in pixels: centre lines `height` high, centred in
-// `box`, glyphs `gap` apart, and each as wide as `unit` times its width,
-// narrowed when the text would be wider than the box.
-[[nodiscard]] std::vector<Stroke> text_strokes(std::string_view text, Bounds box, float height, float unit,
+// The text's width in units: its glyphs' widths added up.
+[[nodiscard]] float text_units(std::string_view text);
+
+// The text's strokes in pixels: centre lines `height` high and `unit` wide
+// per unit of width, glyphs `gap` apart, centred on `centre`.
+[[nodiscard]] std::vector<Stroke> text_strokes(std::string_view text, Point centre, float height, float unit,
                                                float gap);
 
 }  // namespace vexil::tray
