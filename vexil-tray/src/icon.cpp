@@ -33,8 +33,13 @@ Colour level_colour(const IconFace& face) {
 }
 
 // The bolt in a box one unit square, y down.
-constexpr std::array<Point, 7> BOLT_SHAPE{
-    {{0.62F, 0.0F}, {0.08F, 0.58F}, {0.44F, 0.58F}, {0.30F, 1.0F}, {0.92F, 0.38F}, {0.56F, 0.38F}, {0.82F, 0.0F}}};
+constexpr std::array<Point, 7> BOLT_SHAPE{{{0.62F, 0.0F},
+                                           {0.08F, 0.58F},
+                                           {0.44F, 0.58F},
+                                           {0.30F, 1.0F},
+                                           {0.92F, 0.38F},
+                                           {0.56F, 0.38F},
+                                           {0.82F, 0.0F}}};
 
 // Where things go, in pixels, for an icon `size` wide.
 struct Layout {
@@ -55,14 +60,16 @@ Layout layout(int size, bool charging) {
     // The digits' outline meets the battery's at the sides, where width is
     // scarce; above and below, the colour shows in a margin.
     const float margin = std::round(std::max(1.0F, s * 0.04F));
-    const Bounds body{std::round(s * 0.01F), std::round(s * 0.08F), std::round(s * 0.87F), std::round(s * 0.92F)};
+    const Bounds body{std::round(s * 0.01F), std::round(s * 0.08F), std::round(s * 0.87F),
+                      std::round(s * 0.92F)};
     const float inset = outline * 2;
     return {
         .outline = outline,
         .pen = std::round(std::max(2.0F, s * 0.09F)),
         .body = body,
         .radius = s * 0.1F,
-        .nub = {body.right - outline * 2, std::round(s * 0.33F), std::round(s * 0.99F), std::round(s * 0.67F)},
+        .nub = {body.right - outline * 2, std::round(s * 0.33F), std::round(s * 0.99F),
+                std::round(s * 0.67F)},
         // The bolt stands in for the nub, taller than the battery.
         .bolt = {s * 0.7F, 0, s, s},
         .text = {body.left + inset, body.top + inset + margin,
@@ -152,6 +159,9 @@ IconFace icon_face(const session::BatteryView& view) {
 }
 
 Pixmap render_icon(const IconFace& face, int size) {
+    if (size <= 0) {
+        return {};
+    }
     if (face.vexil_mark) {
         return vexil_mark(size);
     }

@@ -46,7 +46,8 @@ float polygon_distance(Point p, std::span<const Point> polygon) {
 }
 
 Canvas::Canvas(int size)
-    : size_{size}, premultiplied_(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), Colour{0, 0, 0, 0}) {}
+    : size_{size},
+      premultiplied_(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), Colour{0, 0, 0, 0}) {}
 
 int Canvas::clamped(float coordinate) const noexcept {
     return std::clamp(static_cast<int>(std::floor(coordinate)), 0, size_);

@@ -26,8 +26,11 @@ constexpr std::array SEVEN{Stroke{TL, TR}, Stroke{TR, BR}};
 constexpr std::array EIGHT{Stroke{TL, TR}, Stroke{TR, BR}, Stroke{BR, BL}, Stroke{BL, TL}, Stroke{ML, MR}};
 constexpr std::array NINE{Stroke{MR, ML}, Stroke{ML, TL}, Stroke{TL, TR}, Stroke{TR, BR}, Stroke{BR, BL}};
 // The dot is a stroke of no length: the pen's round end.
-constexpr std::array QUESTION{Stroke{{0, 0.2F}, {0, 0}}, Stroke{TL, TR}, Stroke{TR, MR},
-                              Stroke{MR, {0.5F, 1}}, Stroke{{0.5F, 1}, {0.5F, 1.35F}},
+constexpr std::array QUESTION{Stroke{{0, 0.2F}, {0, 0}},
+                              Stroke{TL, TR},
+                              Stroke{TR, MR},
+                              Stroke{MR, {0.5F, 1}},
+                              Stroke{{0.5F, 1}, {0.5F, 1.35F}},
                               Stroke{{0.5F, 2}, {0.5F, 2}}};
 
 constexpr float NARROW = 0.4F;
@@ -36,18 +39,30 @@ constexpr float NARROW = 0.4F;
 
 std::span<const Stroke> glyph_strokes(char glyph) {
     switch (glyph) {
-        case '0': return ZERO;
-        case '1': return ONE;
-        case '2': return TWO;
-        case '3': return THREE;
-        case '4': return FOUR;
-        case '5': return FIVE;
-        case '6': return SIX;
-        case '7': return SEVEN;
-        case '8': return EIGHT;
-        case '9': return NINE;
-        case '?': return QUESTION;
-        default: return {};
+        case '0':
+            return ZERO;
+        case '1':
+            return ONE;
+        case '2':
+            return TWO;
+        case '3':
+            return THREE;
+        case '4':
+            return FOUR;
+        case '5':
+            return FIVE;
+        case '6':
+            return SIX;
+        case '7':
+            return SEVEN;
+        case '8':
+            return EIGHT;
+        case '9':
+            return NINE;
+        case '?':
+            return QUESTION;
+        default:
+            return {};
     }
 }
 

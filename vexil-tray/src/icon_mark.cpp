@@ -26,7 +26,8 @@ std::vector<std::vector<Tap>> box_taps(int from, int to) {
         const float high = static_cast<float>(d + 1) * scale;
         for (int s = static_cast<int>(std::floor(low)); s < std::min(from, static_cast<int>(std::ceil(high)));
              ++s) {
-            const float weight = std::min(high, static_cast<float>(s + 1)) - std::max(low, static_cast<float>(s));
+            const float weight =
+                std::min(high, static_cast<float>(s + 1)) - std::max(low, static_cast<float>(s));
             if (weight > 0) {
                 taps[static_cast<std::size_t>(d)].push_back({s, weight / scale});
             }
@@ -75,11 +76,11 @@ Pixmap vexil_mark(int size) {
     const std::vector<data::IconImage> images = data::icon_images();
     if (images.empty()) {
         return {.size = size,
-                .argb = std::vector<std::uint32_t>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size))};
+                .argb = std::vector<std::uint32_t>(static_cast<std::size_t>(size) *
+                                                   static_cast<std::size_t>(size))};
     }
-    const auto source = std::ranges::find_if(images, [&](const data::IconImage& image) {
-        return image.width >= size && image.height >= size;
-    });
+    const auto source = std::ranges::find_if(
+        images, [&](const data::IconImage& image) { return image.width >= size && image.height >= size; });
     return scaled(source != images.end() ? *source : images.back(), size);
 }
 

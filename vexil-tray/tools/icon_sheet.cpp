@@ -21,8 +21,14 @@ IconFace battery(std::optional<std::uint8_t> level, bool charging = false, bool 
 
 // The order the README describes, left to right.
 const IconFace STATES[] = {
-    battery(78),       battery(35),       battery(12), battery(78, true), battery(12, true),
-    battery(78, false, true), battery(100), battery(std::nullopt),
+    battery(78),
+    battery(35),
+    battery(12),
+    battery(78, true),
+    battery(12, true),
+    battery(78, false, true),
+    battery(100),
+    battery(std::nullopt),
     {.vexil_mark = true, .level = std::nullopt, .charging = false, .grey = false},
 };
 constexpr std::uint32_t PANELS[] = {0xFFEDEDED, 0xFF2B2B2B};
@@ -42,14 +48,16 @@ struct Sheet {
         }
     }
     void put(int x, int y, std::uint32_t argb) {
-        const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        const auto at =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
         rgba[at] = static_cast<unsigned char>(argb >> 16U);
         rgba[at + 1] = static_cast<unsigned char>(argb >> 8U);
         rgba[at + 2] = static_cast<unsigned char>(argb);
         rgba[at + 3] = static_cast<unsigned char>(argb >> 24U);
     }
     [[nodiscard]] std::uint32_t get(int x, int y) const {
-        const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        const auto at =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
         return static_cast<std::uint32_t>(rgba[at + 3]) << 24U | static_cast<std::uint32_t>(rgba[at]) << 16U |
                static_cast<std::uint32_t>(rgba[at + 1]) << 8U | rgba[at + 2];
     }
@@ -64,8 +72,9 @@ struct Sheet {
                 const std::uint32_t alpha = source >> 24U;
                 std::uint32_t mixed = 0xFF000000;
                 for (const unsigned shift : {0U, 8U, 16U}) {
-                    const std::uint32_t channel =
-                        (((source >> shift) & 0xFFU) * alpha + ((under >> shift) & 0xFFU) * (255 - alpha) + 127) / 255;
+                    const std::uint32_t channel = (((source >> shift) & 0xFFU) * alpha +
+                                                   ((under >> shift) & 0xFFU) * (255 - alpha) + 127) /
+                                                  255;
                     mixed |= channel << shift;
                 }
                 put(left + x, top + y, mixed);
@@ -87,8 +96,9 @@ int main(int argc, char** argv) {
         panel_height += size + GAP;
     }
     const int width = GAP + COLUMNS * (SIZES[std::size(SIZES) - 1] + GAP);
-    Sheet sheet{width, panel_height * 2, std::vector<unsigned char>(static_cast<std::size_t>(width) *
-                                                                     static_cast<std::size_t>(panel_height) * 2 * 4)};
+    Sheet sheet{width, panel_height * 2,
+                std::vector<unsigned char>(static_cast<std::size_t>(width) *
+                                           static_cast<std::size_t>(panel_height) * 2 * 4)};
     for (int panel = 0; panel < 2; ++panel) {
         const int panel_top = panel * panel_height;
         sheet.fill(0, panel_top, width, panel_top + panel_height, PANELS[panel]);
