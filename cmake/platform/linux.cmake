@@ -29,6 +29,8 @@ set(VEXIL_CLI_PLATFORM_CONCERNS udev_rule rule_file run_program udev_install)
 set(VEXIL_CLI_PLATFORM_TEST_CONCERNS udev_rule udev_install list_shadow)
 set(VEXIL_CLI_BINARY_TEST_CONCERNS udev_command)
 set(VEXIL_GUI_PLATFORM_TEST_CONCERNS fonts)
+# The tray's parts tested alone: starting a program, the autostart entry.
+set(VEXIL_TRAY_PLATFORM_TEST_CONCERNS launch autostart)
 
 # GNU gold links the test programs, with their debug information, in about
 # two thirds of the time ld.bfd takes; binutils ships both.
