@@ -32,6 +32,9 @@ set(VEXIL_GUI_PLATFORM_TEST_CONCERNS fonts)
 # The tray's StatusNotifierItem, its menu, notifications and event loop on
 # the session bus.
 set(VEXIL_TRAY_PLATFORM_CONCERNS bus status_notifier_item dbus_menu notifications event_loop)
+# The tray's parts tested alone: starting a program, the autostart entry,
+# the item's icon bytes.
+set(VEXIL_TRAY_PLATFORM_TEST_CONCERNS launch autostart status_notifier_item)
 
 # GNU gold links the test programs, with their debug information, in about
 # two thirds of the time ld.bfd takes; binutils ships both.

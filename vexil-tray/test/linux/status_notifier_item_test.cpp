@@ -1,6 +1,6 @@
 // The item's IconPixmap bytes: ARGB32 in network byte order, whatever the
 // host's own byte order.
-#include "linux/status_notifier_item.hpp"
+#include "status_notifier_item.hpp"
 
 #include <gtest/gtest.h>
 
