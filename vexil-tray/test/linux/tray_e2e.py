@@ -9,14 +9,16 @@ notification_daemon template for the notification server. vexil-tray runs
 against a simulated Viper V2 Pro with libhidsim preloaded; its battery is a
 file the simulated mouse re-reads at each request.
 
-1. With a watcher: the item registers under its bus name; its properties,
-   tooltip and menu layout read as the panel would show them; "Open Vexil"
-   starts the vexil-gui found first on PATH (a stub recording its arguments)
-   for that mouse; a battery under --warn for two readings in a row gives
-   exactly one notification; "Quit" ends the program with status 0.
-2. Without a watcher: the no-tray line appears once on stderr, a watcher
-   appearing later gets a registration, and SIGTERM ends the program with
-   status 0.
+1. Without a watcher, and before the notification server starts: the
+   no-tray line appears once on stderr, and a watcher appearing later gets
+   a registration. A warning without a notification server is logged and
+   the program carries on; SIGTERM ends it with status 0.
+2. With a watcher and a notification server: the item registers under its
+   bus name; its properties, tooltip and menu layout read as the panel
+   would show them; "Open Vexil" starts the vexil-gui found first on PATH
+   (a stub recording its arguments) for that mouse; a battery under --warn
+   for two readings in a row gives exactly one notification; "Quit" ends
+   the program with status 0.
 """
 
 import os
@@ -219,9 +221,11 @@ def with_watcher(daemon):
         stop_watcher(watcher_process)
 
 
-def without_watcher():
+def without_watcher_or_notifications():
+    # Under --warn from the start: the second reading warns, with no
+    # notification server to show it.
     battery = os.path.join(WORK, "battery-2")
-    write_battery(battery, "40")
+    write_battery(battery, "12")
     tray = start_tray("without-watcher", battery)
     name = item_name(tray)
     err_path = os.path.join(WORK, "without-watcher.err")
@@ -236,6 +240,14 @@ def without_watcher():
         watcher = os.path.join(WORK, "registrations-2")
         watcher_process = start_watcher(watcher)
         wait_until(lambda: name in registrations(watcher), "a registration with the watcher that appeared")
+        check(registrations(watcher) == [name], "registrations: %r" % registrations(watcher))
+
+        menu = dbus.Interface(bus.get_object(name, "/MenuBar"), MENU_IFACE)
+        click(menu, 3)
+        wait_until(lambda: "no notification shown" in err_text(), "the missing notification server's warning")
+        check(tray.poll() is None, "ended without a notification server")
+        check(str(layout_of(menu)[1][0][1]["label"]) == MOUSE + ": 12 %", "menu line without notifications")
+
         tray.send_signal(signal.SIGTERM)
         expect_exit(tray, "without a watcher", "SIGTERM")
         check(err_text().count(NO_TRAY) == 1, "the no-tray line %d times" % err_text().count(NO_TRAY))
@@ -246,21 +258,26 @@ def without_watcher():
             stop_watcher(watcher_process)
 
 
+def run(step):
+    try:
+        step()
+    except (AssertionError, dbus.DBusException) as e:
+        check(False, str(e))
+
+
 def main():
     # A fresh folder: a stale record of the stub's arguments would pass.
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
-    daemon_process, daemon_object = dbusmock.DBusTestCase.spawn_server_template(
-        "notification_daemon", {}, stdout=subprocess.DEVNULL)
-    daemon = dbus.Interface(daemon_object, dbusmock.MOCK_IFACE)
+    daemon_process = None
     try:
-        for step in (lambda: with_watcher(daemon), without_watcher):
-            try:
-                step()
-            except (AssertionError, dbus.DBusException) as e:
-                check(False, str(e))
+        run(without_watcher_or_notifications)
+        daemon_process, daemon_object = dbusmock.DBusTestCase.spawn_server_template(
+            "notification_daemon", {}, stdout=subprocess.DEVNULL)
+        run(lambda: with_watcher(dbus.Interface(daemon_object, dbusmock.MOCK_IFACE)))
     finally:
-        stop(daemon_process)
+        if daemon_process:
+            stop(daemon_process)
     if failures:
         for name in ("with-watcher.err", "without-watcher.err"):
             path = os.path.join(WORK, name)
