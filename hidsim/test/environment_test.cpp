@@ -175,5 +175,17 @@ TEST_F(Environment, ConfiguresOnceWarnsAboutBadEntriesAndLogsEachCall) {
     EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(\d+ close /dev/hidsim0 -)"))) << lines[4];
 }
 
+// Every mouse of HIDSIM_MICE re-reads the one battery file.
+TEST_F(Environment, BatteryFileGoesToEveryMouse) {
+    struct Unset {
+        ~Unset() { unset_environment_variable("HIDSIM_BATTERY_FILE"); }
+    } unset;
+    set_environment_variable("HIDSIM_MICE", "007c;006f");
+    set_environment_variable("HIDSIM_BATTERY_FILE", "/tmp/battery");
+    configure_from_environment();
+    EXPECT_EQ(mouse(0).battery_file, "/tmp/battery");
+    EXPECT_EQ(mouse(1).battery_file, "/tmp/battery");
+}
+
 }  // namespace
 }  // namespace hidsim::test

@@ -131,6 +131,13 @@ struct MouseConfig {
     bool enumerate_without_path = false;
     // When the real reply becomes readable; faults shape the real reply only.
     Receiver receiver;
+    // A file re-read at each battery level or charging request, so a test
+    // can change the battery while a program runs (empty: none). It holds
+    // "<percent>" or "<percent> charging" (0..100, stored on the mouse's
+    // 0..255 scale), or "asleep": the mouse does not answer, and the
+    // request stays busy as a sleeping mouse behind a receiver does. A
+    // missing, unreadable or malformed file leaves the state as it is.
+    std::string battery_file;
 };
 
 // One call that reached the bus, in order. For writes `bytes` is what the
@@ -210,6 +217,8 @@ std::vector<MouseConfig> parse_mice(std::string_view text, std::vector<std::stri
 //                 receiver's answer delay with a unit, "31ms", "800us" or
 //                 "1s"; late is what reads return meanwhile, "busy" (the
 //                 default) or "stale" (e.g. "006f,delay=31ms,late=stale").
+//   HIDSIM_BATTERY_FILE  path of a battery file (see MouseConfig's
+//                 battery_file) given to every mouse of HIDSIM_MICE.
 //   HIDSIM_INIT_FAILS=1   hid_init fails.
 //   HIDSIM_LOG    path of a file that gets one line per bus call
 //                 ("<monotonic ns> <kind> <path> <hex bytes>").
