@@ -35,7 +35,7 @@ set(VEXIL_GUI_PLATFORM_TEST_CONCERNS "")
 
 # The system libraries the platform files call: timeBeginPeriod (winmm),
 # CommandLineToArgvW and the known folders (shell32), COM (ole32, uuid).
-set(VEXIL_HID_PLATFORM_LIBRARIES winmm)
+set(VEXIL_HID_PLATFORM_LIBRARIES winmm advapi32)
 set(VEXIL_PROGRAM_PLATFORM_LIBRARIES shell32)
 set(VEXIL_GUI_PLATFORM_LIBRARIES shell32 ole32 uuid)
 

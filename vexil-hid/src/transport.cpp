@@ -12,6 +12,7 @@
 #include <string>
 
 #include "collection.hpp"
+#include "exchange_lock.hpp"
 #include "exchange_timing.hpp"
 #include "hid_error.hpp"
 #include "vexil/hid.hpp"
@@ -102,7 +103,7 @@ Result<Transport> Transport::open_entry(const HidDeviceEntry& entry) {
                                               entry.serial_number ? entry.serial_number->c_str() : nullptr)
                                    : hid_open_path(entry.path.c_str());
     if (handle == nullptr) return std::unexpected(last_hid_error(nullptr));
-    return Transport(handle, entry.path);
+    return Transport(handle, entry.path, open_exchange_lock(unit_path(entry.path)));
 }
 
 Result<Report> Transport::transact(const Report& request) {
@@ -116,6 +117,9 @@ Result<Report> Transport::transact(const Report& request) {
                    fmt::join(meaningful_args(request), ", "));
     }
 
+    // Held until the function returns: through every re-read.
+    const auto held = HeldExchangeLock::take(lock_.get());
+    if (!held) return std::unexpected(held.error());
     if (hid_send_feature_report(handle_.get(), out.data(), out.size()) < 0) {
         return std::unexpected(last_hid_error(handle_.get()));
     }
