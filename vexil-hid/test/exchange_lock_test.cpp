@@ -163,7 +163,7 @@ TEST_F(ExchangeLockTest, AHolderThatGoesAwayFreesTheLock) {
 TEST_F(ExchangeLockTest, TheCollectionsOfOneUnitShareTheLock) {
     hidsim::MouseConfig config;
     config.product_id = LOCKED_PID;
-    config.collections = {{.usage_page = 0x0001, .usage = 0x0002}, {.usage_page = 0xff00, .usage = 0x0001}};
+    config.collections = {hidsim::Collection{}, hidsim::Collection{0xff00, 0x0001, true}};
     auto transport = open(config, 0);
     if (open_exchange_lock(unit_path(transport.path())) == nullptr) {
         GTEST_SKIP() << "paths of Windows' form are not files to lock on this platform";
