@@ -1,6 +1,8 @@
 // The lock around each exchange: another holder makes an exchange fail
 // after the timeout without writing, every exchange releases it however it
 // ends, a holder that goes away frees it, and one unit's entries share it.
+#include "exchange_lock.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "exchange_lock.hpp"
 #include "hidsim/hidsim.hpp"
 #include "vexil/hid.hpp"
 
@@ -61,8 +62,8 @@ protected:
     }
 
 private:
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                                 ("vexil_lock_" + std::to_string(std::random_device{}()));
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("vexil_lock_" + std::to_string(std::random_device{}()));
 };
 
 // Another program's hold on the lock of a path's unit, taken on a thread of

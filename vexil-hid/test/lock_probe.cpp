@@ -129,7 +129,8 @@ int check(int count, const std::filesystem::path& a_log, const std::filesystem::
     const int found = overlaps(a, b);
     std::printf("%d overlapping pairs among %d exchanges each\n", found, count);
     if (expect == "apart" && found != 0) {
-        std::fprintf(stderr, "lock_probe: %d exchanges overlapped although the lock keeps them apart\n", found);
+        std::fprintf(stderr, "lock_probe: %d exchanges overlapped although the lock keeps them apart\n",
+                     found);
         return 1;
     }
     if (expect == "overlap" && found == 0) {

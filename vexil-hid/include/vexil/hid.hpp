@@ -269,7 +269,8 @@ private:
     struct Closer {
         void operator()(hid_device_* handle) const noexcept;
     };
-    Transport(hid_device_* handle, std::string path, std::unique_ptr<ExchangeLock, ExchangeLockCloser> lock) noexcept
+    Transport(hid_device_* handle, std::string path,
+              std::unique_ptr<ExchangeLock, ExchangeLockCloser> lock) noexcept
         : handle_(handle), path_(std::move(path)), lock_(std::move(lock)) {}
 
     std::unique_ptr<hid_device_, Closer> handle_;

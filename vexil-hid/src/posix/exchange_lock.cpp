@@ -1,6 +1,8 @@
 // The exchange lock on POSIX systems: flock on a descriptor of the device
 // node itself. There is no lock file to create or clean up, and every
 // process that may open the node (root and the user alike) can lock it.
+#include "exchange_lock.hpp"
+
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/file.h>
@@ -12,8 +14,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-
-#include "exchange_lock.hpp"
 
 namespace vexil {
 
@@ -71,7 +71,8 @@ Result<void> acquire(ExchangeLock& lock) {
     while (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) {
-            return std::unexpected(DeviceError::hid(std::string("cannot lock the mouse: ") + std::strerror(errno)));
+            return std::unexpected(
+                DeviceError::hid(std::string("cannot lock the mouse: ") + std::strerror(errno)));
         }
         if (Clock::now() >= deadline) return std::unexpected(lock_timeout_error());
         std::this_thread::sleep_for(pause);

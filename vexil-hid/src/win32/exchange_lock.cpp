@@ -4,14 +4,14 @@
 // collections of one mouse share one mutex.
 #include <windows.h>
 // windows.h first: the security descriptor helpers need its types.
-#include <sddl.h>
 #include <fmt/format.h>
+#include <sddl.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "exchange_lock.hpp"
