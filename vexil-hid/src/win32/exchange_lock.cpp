@@ -2,19 +2,20 @@
 // Windows lists each top-level collection as an entry of its own, so the
 // name comes from the unit (the path without its collection part), and the
 // collections of one mouse share one mutex.
+// The library's headers before windows.h, whose COM headers define
+// `interface` as a macro.
+#include "exchange_lock.hpp"
+// clang-format off
 #include <windows.h>
 // windows.h first: the security descriptor helpers need its types.
-#include <fmt/format.h>
 #include <sddl.h>
+// clang-format on
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
-
-#include "exchange_lock.hpp"
 
 namespace vexil {
 
