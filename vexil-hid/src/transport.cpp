@@ -107,6 +107,10 @@ Result<Transport> Transport::open_entry(const HidDeviceEntry& entry) {
 }
 
 Result<Report> Transport::transact(const Report& request) {
+    // Held until the function returns: from before the write (and its
+    // trace) through every re-read.
+    const auto held = HeldExchangeLock::take(lock_.get());
+    if (!held) return std::unexpected(held.error());
     const auto out = encode_report(request);
 
     const auto log = transport_logger();
@@ -117,9 +121,6 @@ Result<Report> Transport::transact(const Report& request) {
                    fmt::join(meaningful_args(request), ", "));
     }
 
-    // Held until the function returns: through every re-read.
-    const auto held = HeldExchangeLock::take(lock_.get());
-    if (!held) return std::unexpected(held.error());
     if (hid_send_feature_report(handle_.get(), out.data(), out.size()) < 0) {
         return std::unexpected(last_hid_error(handle_.get()));
     }
