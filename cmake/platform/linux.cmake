@@ -9,6 +9,9 @@ set(VEXIL_HAS_UDEV ON)
 set(VEXIL_HAS_DESKTOP_DATA ON)
 set(VEXIL_HAS_GOOGLE_BENCHMARK ON)
 set(VEXIL_HAS_WINDOWS_RESOURCES OFF)
+# The exchange lock is flock on the device node: a path that is no file has
+# none, which the lock test uses to show exchanges interleaving without it.
+set(VEXIL_EXCHANGE_LOCK_NEEDS_A_FILE ON)
 # The simulated library is preloaded into the real programs (LD_PRELOAD);
 # it keeps its own file name.
 set(VEXIL_HIDSIM_AS_HIDAPI_DLL OFF)

@@ -46,6 +46,7 @@ struct Bus {
     std::set<hid_device*> stale_handles;  // opened before the last reset()
     std::wstring global_error;            // empty: no error
     int log_fd = -1;
+    std::string device_dir;  // empty: paths under /dev, no files
 };
 
 Bus& bus();

@@ -194,6 +194,8 @@ void configure_from_environment() {
     detail::Bus& bus = detail::bus();
     if (bus.configured) return;
     bus.configured = true;
+    if (const char* dir = std::getenv("HIDSIM_DEVICE_DIR"); dir != nullptr && *dir != '\0')
+        set_device_dir(dir);
     if (const char* mice = std::getenv("HIDSIM_MICE")) {
         std::vector<std::string> warnings;
         // HIDSIM_BATTERY_FILE: "<percent>", "<percent> charging" or "asleep",
