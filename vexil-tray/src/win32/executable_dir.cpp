@@ -1,0 +1,32 @@
+// The executable's path from the module that started the process.
+#include "executable_path.hpp"
+#include "platform.hpp"
+
+// clang-format off
+#include <windows.h>
+// clang-format on
+
+#include <string>
+
+namespace vexil::tray {
+
+std::filesystem::path win32::executable_path() {
+    // Paths may exceed MAX_PATH; grow until the whole name fits.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return {};
+}
+
+std::filesystem::path executable_dir() { return win32::executable_path().parent_path(); }
+
+}  // namespace vexil::tray
