@@ -68,7 +68,9 @@ low-battery threshold and sleep time. It talks to the mouse directly over
 HID, with no vendor software and no background service.
 .
 The package holds the vexil-gui window, the vexil command for scripts,
-and a udev rule that gives the local user access to the supported mice.")
+the vexil-tray battery indicator for wireless mice (started only on
+request), and a udev rule that gives the local user access to the
+supported mice.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -29,7 +29,7 @@ check_programs() {
     local label=$1 bin=$2
     mkdir -p "$system/opt/vexil-test"
     cp "$hidsim" "$system/opt/vexil-test/libhidsim.so"
-    if ! libraries_found "$label" "$bin/vexil" "$bin/vexil-gui" /opt/vexil-test/libhidsim.so; then
+    if ! libraries_found "$label" "$bin/vexil" "$bin/vexil-gui" "$bin/vexil-tray" /opt/vexil-test/libhidsim.so; then
         echo "check-clean-systems: skipped: the programs' runs on $label, which cannot start without those libraries"
         return
     fi
@@ -55,6 +55,13 @@ check_programs() {
 0067,open_error=Permission denied;0084|list --json|list-json.out
 007d,battery=40,charging=1,threshold=20,idle=600|info --json|info-json.out
 EOF_CASES
+    # The tray needs a session bus to show anything; here it only has to
+    # start and answer.
+    if output=$(in_system "$bin/vexil-tray" --version 2>&1) && [[ $output =~ ^vexil-tray\ [^\ ]+\ \( ]]; then
+        pass "$label: vexil-tray --version"
+    else
+        fail "$label: vexil-tray --version printed '$output'"
+    fi
     check_window "$label" "$bin"
 }
 

@@ -18,11 +18,11 @@ namespace {
 
 using vexil::cli::test::describe;
 using vexil::cli::test::Outcome;
-using vexil::cli::test::read_file;
+using vexil::test::read_file;
 using vexil::cli::test::run_vexil;
 using vexil::cli::test::RunOptions;
 using vexil::cli::test::StdoutTo;
-using vexil::cli::test::TempDir;
+using vexil::test::TempDir;
 using vexil::cli::test::with_hidsim;
 
 // The bus calls hidsim logged, by kind ("enumerate", "open", "write", ...).

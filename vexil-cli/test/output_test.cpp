@@ -63,7 +63,7 @@ TEST(UnwritableOutput, InstallWritesTheRuleAndStillFails) {
     if (std::filesystem::exists("/usr/lib/udev/rules.d/70-vexil.rules")) {
         GTEST_SKIP() << "vexil's package is installed on this machine";
     }
-    const vexil::cli::test::TempDir rules;
+    const vexil::test::TempDir rules;
     const Outcome outcome = run_vexil(
         {"udev", "install", "--no-reload", "--dir", rules.path().string()},
         RunOptions{.env = {}, .uid = std::nullopt, .stdout_to = StdoutTo::DevFull, .cwd = std::nullopt});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vexil/session.hpp>
@@ -12,15 +13,16 @@ namespace vexil::tray {
 // The local wall-clock time now (local_time.cpp).
 [[nodiscard]] session::ClockTime local_clock_time();
 
-// The folder holding this program's executable (executable_dir.cpp).
-[[nodiscard]] std::filesystem::path executable_dir();
+// This program's executable file, absolute (executable_path.cpp).
+[[nodiscard]] std::filesystem::path executable_path();
 
 // Starts `program` with `arguments`, detached, without waiting for it and
 // without a shell; false when it could not be started (launch.cpp).
 bool launch(const std::filesystem::path& program, std::span<const std::string> arguments);
 
 // The window program to start for "Open Vexil": the one beside this
-// executable first, else the name alone for a search of PATH.
+// executable (with the same extension) first, else the name alone for a
+// search of PATH (window_program.cpp).
 [[nodiscard]] std::filesystem::path window_program();
 
 // Turns starting with the session on (with these options) or off: an XDG

@@ -37,11 +37,13 @@ class Tray {
 public:
     Tray(session::BatteryWatch watch, session::WarningThresholds thresholds, TrayHost& host);
 
-    // A reading now: at a scheduled time, when the menu opens, on
-    // "Refresh", after a resume. Shows the result and notifies if needed.
+    // A reading now: at start, at a scheduled time, when the menu opens,
+    // on "Refresh", after a resume. Shows the result (the first time, and
+    // then when it changed) and notifies if needed.
     void read_now(session::ClockTime now);
     // Delay until the next scheduled reading.
     [[nodiscard]] std::chrono::seconds next_reading() const noexcept;
+    // What to show; before the first reading, the state of no reading.
     [[nodiscard]] const TrayShown& shown() const noexcept { return shown_; }
     // The arguments "Open Vexil" starts vexil-gui with: "--device VID:PID"
     // for the watched mouse, nothing without one.
@@ -52,6 +54,7 @@ private:
     session::WarningThresholds thresholds_;
     TrayHost* host_;
     TrayShown shown_;
+    bool shown_once_ = false;
 };
 
 }  // namespace vexil::tray

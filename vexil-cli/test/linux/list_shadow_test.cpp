@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 // The local rule file shadows the packaged one only when both exist.
 TEST(ListCommandRun, WarnsWhenALocalRuleShadowsThePackagedOne) {
     hidsim::reset();
-    const vexil::cli::test::TempDir local;
-    const vexil::cli::test::TempDir package;
+    const vexil::test::TempDir local;
+    const vexil::test::TempDir package;
     const vexil::cli::RuleFiles rules{.local = local.path() / "70-vexil.rules",
                                       .packaged = package.path() / "70-vexil.rules"};
     const std::string warning =
@@ -32,8 +32,8 @@ TEST(ListCommandRun, WarnsWhenALocalRuleShadowsThePackagedOne) {
          {Case{false, false, ""}, Case{true, false, ""}, Case{false, true, ""}, Case{true, true, warning}}) {
         fs::remove(rules.local);
         fs::remove(rules.packaged);
-        if (c.local) vexil::cli::test::write_file(rules.local, "local\n");
-        if (c.packaged) vexil::cli::test::write_file(rules.packaged, "packaged\n");
+        if (c.local) vexil::test::write_file(rules.local, "local\n");
+        if (c.packaged) vexil::test::write_file(rules.packaged, "packaged\n");
         for (const bool json : {false, true}) {
             std::ostringstream out;
             std::ostringstream err;

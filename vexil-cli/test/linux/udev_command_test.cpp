@@ -16,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using vexil::cli::test::Outcome;
-using vexil::cli::test::read_file;
+using vexil::test::read_file;
 using vexil::cli::test::run_vexil;
 using vexil::cli::test::RunOptions;
 using vexil::cli::test::StdoutTo;
-using vexil::cli::test::TempDir;
-using vexil::cli::test::write_file;
+using vexil::test::TempDir;
+using vexil::test::write_file;
 
 constexpr const char* RULES = "70-vexil.rules";
 const std::string RELOAD = "[control][--reload-rules]";

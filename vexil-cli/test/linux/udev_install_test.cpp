@@ -19,9 +19,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vexil::cli::test::read_file;
-using vexil::cli::test::TempDir;
-using vexil::cli::test::write_file;
+using vexil::test::read_file;
+using vexil::test::TempDir;
+using vexil::test::write_file;
 
 constexpr const char* RULES = "70-vexil.rules";
 

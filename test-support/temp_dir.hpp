@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-namespace vexil::cli::test {
+namespace vexil::test {
 
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = testing::TempDir() + "vexil_cli_XXXXXX";
+        std::string pattern = testing::TempDir() + "vexil_XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "cannot create a temporary directory";
         }
@@ -56,4 +56,4 @@ inline void write_file(const std::filesystem::path& path, const std::string& con
     std::ofstream(path, std::ios::binary) << content;
 }
 
-}  // namespace vexil::cli::test
+}  // namespace vexil::test
