@@ -32,12 +32,22 @@ set(VEXIL_CLI_PLATFORM_CONCERNS "")
 set(VEXIL_CLI_PLATFORM_TEST_CONCERNS "")
 set(VEXIL_CLI_BINARY_TEST_CONCERNS "")
 set(VEXIL_GUI_PLATFORM_TEST_CONCERNS "")
+# The tray's Windows parts: UTF-16 text, command lines, the icon handle,
+# the notification-area icon and its menu; command lines are tested alone.
+set(VEXIL_TRAY_PLATFORM_CONCERNS wide_text command_line icon_handle notify_icon tray_menu)
+set(VEXIL_TRAY_PLATFORM_TEST_CONCERNS command_line wide_text)
 
 # The system libraries the platform files call: timeBeginPeriod (winmm),
 # CommandLineToArgvW and the known folders (shell32), COM (ole32, uuid).
 set(VEXIL_HID_PLATFORM_LIBRARIES winmm)
 set(VEXIL_PROGRAM_PLATFORM_LIBRARIES shell32)
 set(VEXIL_GUI_PLATFORM_LIBRARIES shell32 ole32 uuid)
+
+# The tray: Shell_NotifyIconW (shell32), its window and menu (user32), the
+# icon's bitmaps (gdi32), the Run value (advapi32).
+add_library(vexil_tray_platform INTERFACE)
+target_link_libraries(vexil_tray_platform INTERFACE shell32 user32 gdi32 advapi32)
+add_library(vexil::tray_platform ALIAS vexil_tray_platform)
 
 find_package(Threads REQUIRED)
 

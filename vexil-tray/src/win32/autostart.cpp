@@ -8,7 +8,6 @@
 #include <type_traits>
 
 #include "command_line.hpp"
-#include "executable_path.hpp"
 #include "platform.hpp"
 #include "wide_text.hpp"
 
@@ -30,15 +29,16 @@ std::string error_text(LSTATUS code) {
         static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
     LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
         message.pop_back();
     }
     return message.empty() ? fmt::format("error {}", code) : win32::to_utf8(message);
 }
 
 std::string failure(std::string_view what, LSTATUS code) {
-    return fmt::format("cannot {} the value \"{}\" in HKEY_CURRENT_USER\\{}: {}", what, win32::to_utf8(RUN_VALUE),
-                       win32::to_utf8(RUN_KEY), error_text(code));
+    return fmt::format("cannot {} the value \"{}\" in HKEY_CURRENT_USER\\{}: {}", what,
+                       win32::to_utf8(RUN_VALUE), win32::to_utf8(RUN_KEY), error_text(code));
 }
 
 struct KeyClose {
@@ -49,8 +49,8 @@ struct KeyClose {
 
 std::optional<std::string> set_autostart(bool on, std::span<const std::string> options) {
     HKEY opened = nullptr;
-    const LSTATUS open = RegCreateKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                         &opened, nullptr);
+    const LSTATUS open =
+        RegCreateKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
     if (open != ERROR_SUCCESS) {
         return failure(on ? "write" : "remove", open);
     }
@@ -65,14 +65,14 @@ std::optional<std::string> set_autostart(bool on, std::span<const std::string> o
         return std::nullopt;
     }
 
-    const std::filesystem::path program = win32::executable_path();
+    const std::filesystem::path program = executable_path();
     if (program.empty()) {
         return failure("write", static_cast<LSTATUS>(GetLastError()));
     }
     const std::wstring line = win32::command_line(program, options);
     const auto bytes = static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t));
-    const LSTATUS written = RegSetValueExW(key.get(), RUN_VALUE, 0, REG_SZ,
-                                           reinterpret_cast<const BYTE*>(line.c_str()), bytes);
+    const LSTATUS written =
+        RegSetValueExW(key.get(), RUN_VALUE, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()), bytes);
     if (written != ERROR_SUCCESS) {
         return failure("write", written);
     }

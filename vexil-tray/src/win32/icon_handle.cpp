@@ -29,8 +29,8 @@ Bitmap colour_bitmap(const Pixmap& pixmap) {
     header.bV5BlueMask = 0x000000FF;
     header.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
-    Bitmap bitmap{CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                   nullptr, 0)};
+    Bitmap bitmap{CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0)};
     if (bitmap == nullptr || bits == nullptr) {
         return nullptr;
     }
@@ -57,7 +57,8 @@ Bitmap mask_bitmap(const Pixmap& pixmap) {
 }  // namespace
 
 IconHandle make_icon(const Pixmap& pixmap) {
-    if (pixmap.size <= 0 || pixmap.argb.size() != static_cast<std::size_t>(pixmap.size) * static_cast<std::size_t>(pixmap.size)) {
+    if (pixmap.size <= 0 ||
+        pixmap.argb.size() != static_cast<std::size_t>(pixmap.size) * static_cast<std::size_t>(pixmap.size)) {
         return nullptr;
     }
     const Bitmap colour = colour_bitmap(pixmap);

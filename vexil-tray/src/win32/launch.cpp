@@ -17,8 +17,9 @@ bool launch(const std::filesystem::path& program, std::span<const std::string> a
     // Without an application name, Windows finds the first token: a full
     // path as it is, a bare name in the usual places and on PATH, with
     // ".exe" added.
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
-                       nullptr, nullptr, &startup, &process) == 0) {
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                       DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                       &process) == 0) {
         return false;
     }
     CloseHandle(process.hThread);

@@ -4,7 +4,9 @@
 // icon must be added again) and WM_POWERBROADCAST.
 // First: windows.h defines `interface`, a name the library's header uses.
 #include "tray_host.hpp"
+
 #include "platform.hpp"
+#include "tray_options.hpp"
 // clang-format off
 #include <windows.h>
 #include <windowsx.h>
@@ -32,7 +34,7 @@ constexpr UINT ICON_MESSAGE = WM_APP + 1;
 constexpr UINT_PTR READ_TIMER = 1;
 
 std::shared_ptr<spdlog::logger> logger() {
-    auto log = spdlog::get("vexil_tray");
+    auto log = spdlog::get(std::string(TRAY_LOG_TARGET));
     return log != nullptr ? log : spdlog::default_logger();
 }
 
@@ -144,8 +146,8 @@ void HostWindow::read_now() {
     }
     tray_->read_now(local_clock_time());
     const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(tray_->next_reading());
-    SetTimer(window_, READ_TIMER, static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(delay.count(), 1)),
-             nullptr);
+    SetTimer(window_, READ_TIMER,
+             static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(delay.count(), 1)), nullptr);
 }
 
 void HostWindow::open_window() {

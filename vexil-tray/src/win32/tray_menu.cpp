@@ -47,8 +47,9 @@ MenuChoice show_menu(HWND window, std::wstring_view line, POINT anchor) {
     // Without the foreground, a click elsewhere would not close the menu.
     SetForegroundWindow(window);
     const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-    const auto chosen = static_cast<UINT>(TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | align,
-                                                           anchor.x, anchor.y, window, nullptr));
+    const auto chosen =
+        static_cast<UINT>(TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | align,
+                                           anchor.x, anchor.y, window, nullptr));
     // Lets the foreground switch back, so the menu opens again next time.
     PostMessageW(window, WM_NULL, 0, 0);
 

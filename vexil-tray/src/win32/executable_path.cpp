@@ -1,5 +1,4 @@
-// The executable's path from the module that started the process.
-#include "executable_path.hpp"
+// This program's executable on Windows: the module that started the process.
 #include "platform.hpp"
 
 // clang-format off
@@ -10,7 +9,7 @@
 
 namespace vexil::tray {
 
-std::filesystem::path win32::executable_path() {
+std::filesystem::path executable_path() {
     // Paths may exceed MAX_PATH; grow until the whole name fits.
     std::wstring buffer(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -26,7 +25,5 @@ std::filesystem::path win32::executable_path() {
     }
     return {};
 }
-
-std::filesystem::path executable_dir() { return win32::executable_path().parent_path(); }
 
 }  // namespace vexil::tray
