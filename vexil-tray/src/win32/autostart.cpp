@@ -5,11 +5,11 @@
 
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 
 #include "command_line.hpp"
 #include "platform.hpp"
-#include "wide_text.hpp"
 
 // clang-format off
 #include <windows.h>
@@ -21,24 +21,10 @@ namespace {
 constexpr const wchar_t* RUN_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* RUN_VALUE = L"Vexil tray";
 
-// Windows' own text for an error code, without its trailing line break.
-std::string error_text(LSTATUS code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
-    LocalFree(text);
-    while (!message.empty() &&
-           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-        message.pop_back();
-    }
-    return message.empty() ? fmt::format("error {}", code) : win32::to_utf8(message);
-}
-
+// With Windows' own text for the error (the run-time asks FormatMessage).
 std::string failure(std::string_view what, LSTATUS code) {
-    return fmt::format("cannot {} the value \"{}\" in HKEY_CURRENT_USER\\{}: {}", what,
-                       win32::to_utf8(RUN_VALUE), win32::to_utf8(RUN_KEY), error_text(code));
+    return fmt::format("cannot {} the current user's Run value \"Vexil tray\": {}", what,
+                       std::system_category().message(static_cast<int>(code)));
 }
 
 struct KeyClose {

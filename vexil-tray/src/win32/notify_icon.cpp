@@ -1,10 +1,6 @@
 // Shell_NotifyIconW's calls for one icon.
 #include "notify_icon.hpp"
 
-// clang-format off
-#include <shellapi.h>
-// clang-format on
-
 #include <iterator>
 
 #include "wide_text.hpp"

@@ -5,6 +5,7 @@
 
 // clang-format off
 #include <windows.h>
+#include <shellapi.h>
 // clang-format on
 
 #include <string_view>

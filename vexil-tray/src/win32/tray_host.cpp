@@ -134,10 +134,11 @@ void HostWindow::show(const TrayShown& shown) {
 }
 
 void HostWindow::notify(const session::BatteryNotice& notice) {
-    if (!icon_.balloon(win32::to_wide(notice.title), win32::to_wide(notice.body))) {
+    if (icon_.balloon(win32::to_wide(notice.title), win32::to_wide(notice.body))) {
+        logger()->info("notified \"{}: {}\"", notice.title, notice.body);
+    } else {
         logger()->warn("cannot show the notification \"{}: {}\"", notice.title, notice.body);
     }
-    logger()->info("notified \"{}: {}\"", notice.title, notice.body);
 }
 
 void HostWindow::read_now() {
@@ -157,7 +158,7 @@ void HostWindow::open_window() {
     const auto program = window_program();
     const auto arguments = tray_->window_arguments();
     if (!launch(program, arguments)) {
-        logger()->warn("cannot start {} (error {})", win32::to_utf8(program.wstring()), GetLastError());
+        logger()->warn("cannot start {} (error {})", program.filename().string(), GetLastError());
     }
 }
 

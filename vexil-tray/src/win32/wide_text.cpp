@@ -24,20 +24,6 @@ std::wstring to_wide(std::string_view text) {
     return wide;
 }
 
-std::string to_utf8(std::wstring_view text) {
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) {
-        return {};
-    }
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
 void copy_truncated(std::wstring_view text, wchar_t* field, std::size_t capacity) noexcept {
     if (capacity == 0) {
         return;

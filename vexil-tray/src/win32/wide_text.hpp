@@ -1,4 +1,4 @@
-// Windows' wide strings and the program's UTF-8, both ways.
+// The program's UTF-8 as Windows' wide strings, and cut to fixed fields.
 #pragma once
 
 #include <string>
@@ -8,9 +8,6 @@ namespace vexil::tray::win32 {
 
 // UTF-8 to UTF-16; invalid bytes become U+FFFD.
 [[nodiscard]] std::wstring to_wide(std::string_view text);
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-[[nodiscard]] std::string to_utf8(std::wstring_view text);
 
 // Copies `text` into a fixed field of `capacity` characters (the
 // terminator included), cut short where it does not fit but never between

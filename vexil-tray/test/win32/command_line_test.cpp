@@ -46,7 +46,7 @@ TEST_P(CommandLineRoundTrip, SplitsBackIntoTheArguments) {
     const std::wstring line = command_line(program, GetParam().arguments);
     std::vector<std::wstring> expected{program.wstring()};
     for (const auto& argument : GetParam().arguments) expected.push_back(to_wide(argument));
-    EXPECT_EQ(split(line), expected) << vexil::tray::win32::to_utf8(line);
+    EXPECT_EQ(split(line), expected) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,7 +72,7 @@ TEST(QuoteArgument, QuotesOnlyWhereItMust) {
         {L"a\\\"b", L"\"a\\\\\\\"b\""},
     };
     for (const auto& [argument, quoted] : cases) {
-        EXPECT_EQ(quote_argument(argument), quoted) << vexil::tray::win32::to_utf8(argument);
+        EXPECT_EQ(quote_argument(argument), quoted) << argument;
     }
 }
 

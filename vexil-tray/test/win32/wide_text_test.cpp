@@ -1,5 +1,6 @@
-// Texts cut to the notification area's fixed fields: never past the field,
-// always terminated, never half a surrogate pair.
+// UTF-8 as wide text, and texts cut to the notification area's fixed
+// fields: never past the field, always terminated, never half a surrogate
+// pair.
 #include "wide_text.hpp"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,17 @@
 namespace {
 
 using vexil::tray::win32::copy_truncated;
-using vexil::tray::win32::to_utf8;
 using vexil::tray::win32::to_wide;
 
-TEST(WideText, ConvertsBothWays) {
-    const std::string text = "Razer Viper V2 Pro (Wireless): 78 % — Ünïcode 🖱";
-    EXPECT_EQ(to_utf8(to_wide(text)), text);
+TEST(WideText, ConvertsFromUtf8) {
+    EXPECT_EQ(to_wide("Razer Viper V2 Pro (Wireless): 78 % \xE2\x80\x94 \xC3\x9C \xF0\x9F\x96\xB1"),
+              L"Razer Viper V2 Pro (Wireless): 78 % \x2014 \xDC \xD83D\xDDB1");
     EXPECT_EQ(to_wide(""), L"");
+    // An invalid byte does not end the text.
+    EXPECT_EQ(to_wide("a\xFF"
+                      "b"),
+              L"a\xFFFD"
+              L"b");
 }
 
 TEST(CopyTruncated, FitsTheField) {
