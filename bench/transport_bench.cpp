@@ -3,6 +3,8 @@
 //   median and p99 as ratios (goal: at most 1.03 and 1.15) and the minimum,
 //   which must never be below 800 us; a plain std::this_thread::sleep_for of
 //   the same length is measured beside it for comparison;
+// - the same exchange without and with the lock between processes
+//   (BM_TransactLock/0 and /1): mean and spread against the 800 us floor;
 // - a wireless receiver whose answer is ready D = 5, 31 and 400 ms after the
 //   write, read again until then: the time past D (goal: at most 16 ms);
 // - a whole connect of such a receiver at D = 31 ms (vexil::session::connect:
@@ -12,9 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,6 +67,13 @@ void measure(
     state.counters["min_x800us"] = samples.front() / WAIT_NS;
     state.counters["max_x800us"] = samples.back() / WAIT_NS;
     state.counters["min_us"] = samples.front() / 1000.0;
+    double sum = 0;
+    for (const double sample : samples) sum += sample;
+    const double mean = sum / static_cast<double>(samples.size());
+    double squares = 0;
+    for (const double sample : samples) squares += (sample - mean) * (sample - mean);
+    state.counters["mean_us"] = mean / 1000.0;
+    state.counters["sd_us"] = std::sqrt(squares / static_cast<double>(samples.size())) / 1000.0;
 }
 
 // Reports sorted samples in milliseconds, and how far beyond `floor` they are.
@@ -76,9 +89,13 @@ void report_ms(benchmark::State& state, const std::vector<double>& samples, std:
 // A bus with one mouse of this product id behind a receiver answering `delay`
 // after each write, busy until then; nullopt (and the benchmark skipped) when
 // the bus does not open.
+// With `device_dir`, the mouse's device file is there, and the transport
+// locks it around each exchange.
 std::optional<vexil::HidContext> receiver_bus(benchmark::State& state, std::uint16_t product_id,
-                                              std::chrono::nanoseconds delay) {
+                                              std::chrono::nanoseconds delay,
+                                              const std::string& device_dir = {}) {
     hidsim::reset();
+    hidsim::set_device_dir(device_dir);
     hidsim::MouseConfig config;
     config.product_id = product_id;
     config.receiver.delay = delay;
@@ -115,8 +132,9 @@ vexil::Report battery_request() {
     return request;
 }
 
-void BM_Transact(benchmark::State& state) {
-    auto api = receiver_bus(state, 0x00a3, std::chrono::nanoseconds(0));  // wired: answers at once
+// One exchange with a wired mouse, which answers at once.
+void measure_wired_transact(benchmark::State& state, const std::string& device_dir = {}) {
+    auto api = receiver_bus(state, 0x00a3, std::chrono::nanoseconds(0), device_dir);
     if (!api) return;
     auto transport = open_transport(state, *api, 0x00a3);
     if (!transport) return;
@@ -136,7 +154,24 @@ void BM_Transact(benchmark::State& state) {
     if (failed) state.SkipWithError("an exchange failed");
     hidsim::reset();
 }
+
+void BM_Transact(benchmark::State& state) { measure_wired_transact(state); }
 BENCHMARK(BM_Transact)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The same exchange without (0) and with (1) the lock between processes,
+// uncontended: the device file in a temporary folder, flocked around each
+// exchange (a named mutex on Windows, taken either way). Goal: the
+// difference within the noise of the 800 us floor.
+void BM_TransactLock(benchmark::State& state) {
+    const bool locked = state.range(0) != 0;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vexil_bench_lock_" + std::to_string(std::random_device{}()));
+    if (locked) std::filesystem::create_directories(dir);
+    measure_wired_transact(state, locked ? dir.string() : std::string());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_TransactLock)->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainSleepFor(benchmark::State& state) {
     measure(state, [] { std::this_thread::sleep_for(vexil::Transport::DELAY); });

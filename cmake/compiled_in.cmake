@@ -26,3 +26,10 @@ enable_language(C)
 add_library(vexil_stb_image STATIC ${PROJECT_SOURCE_DIR}/third_party/stb_image.c)
 target_include_directories(vexil_stb_image SYSTEM PUBLIC ${VEXIL_COMPILED_IN_INCLUDE_DIR}/stb)
 add_library(vexil::stb_image ALIAS vexil_stb_image)
+
+# stb_image_write writes the README's pictures from the build's tools only.
+if(BUILD_TESTING)
+  add_library(vexil_stb_image_write STATIC ${PROJECT_SOURCE_DIR}/third_party/stb_image_write.c)
+  target_include_directories(vexil_stb_image_write SYSTEM PUBLIC ${VEXIL_COMPILED_IN_INCLUDE_DIR}/stb)
+  add_library(vexil::stb_image_write ALIAS vexil_stb_image_write)
+endif()

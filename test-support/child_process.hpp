@@ -42,8 +42,8 @@ struct RunOptions {
 // display (a run must not open a window by accident), the logger's
 // variables, the simulated mice and a preloaded library.
 inline constexpr std::string_view CLEARED_VARIABLES[] = {
-    "DISPLAY",     "WAYLAND_DISPLAY", "VEXIL_LOG",         "VEXIL_LOG_STYLE",
-    "HIDSIM_MICE", "HIDSIM_LOG",      "HIDSIM_INIT_FAILS", "LD_PRELOAD",
+    "DISPLAY",    "WAYLAND_DISPLAY",   "VEXIL_LOG",         "VEXIL_LOG_STYLE", "HIDSIM_MICE",
+    "HIDSIM_LOG", "HIDSIM_INIT_FAILS", "HIDSIM_DEVICE_DIR", "LD_PRELOAD",
 };
 
 // Runs `program` with `args`; standard input is /dev/null.

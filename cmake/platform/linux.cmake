@@ -9,6 +9,9 @@ set(VEXIL_HAS_UDEV ON)
 set(VEXIL_HAS_DESKTOP_DATA ON)
 set(VEXIL_HAS_GOOGLE_BENCHMARK ON)
 set(VEXIL_HAS_WINDOWS_RESOURCES OFF)
+# The exchange lock is flock on the device node: a path that is no file has
+# none, which the lock test uses to show exchanges interleaving without it.
+set(VEXIL_EXCHANGE_LOCK_NEEDS_A_FILE ON)
 # The simulated library is preloaded into the real programs (LD_PRELOAD);
 # it keeps its own file name.
 set(VEXIL_HIDSIM_AS_HIDAPI_DLL OFF)
@@ -29,6 +32,12 @@ set(VEXIL_CLI_PLATFORM_CONCERNS udev_rule rule_file run_program udev_install)
 set(VEXIL_CLI_PLATFORM_TEST_CONCERNS udev_rule udev_install list_shadow)
 set(VEXIL_CLI_BINARY_TEST_CONCERNS udev_command)
 set(VEXIL_GUI_PLATFORM_TEST_CONCERNS fonts)
+# The tray's StatusNotifierItem, its menu, notifications and event loop on
+# the session bus.
+set(VEXIL_TRAY_PLATFORM_CONCERNS bus status_notifier_item dbus_menu notifications event_loop)
+# The tray's parts tested alone: starting a program, the autostart entry,
+# the item's icon bytes.
+set(VEXIL_TRAY_PLATFORM_TEST_CONCERNS launch autostart status_notifier_item)
 
 # GNU gold links the test programs, with their debug information, in about
 # two thirds of the time ld.bfd takes; binutils ships both.
@@ -83,6 +92,13 @@ if(NOT VEXIL_FUZZ)
 
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   set(VEXIL_GUI_PLATFORM_LIBRARIES PkgConfig::FONTCONFIG)
+
+  # The tray talks to the desktop through sd-bus, part of libsystemd0,
+  # which every Debian and Ubuntu system has (apt depends on it).
+  pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+  add_library(vexil_tray_platform INTERFACE)
+  target_link_libraries(vexil_tray_platform INTERFACE PkgConfig::LIBSYSTEMD)
+  add_library(vexil::tray_platform ALIAS vexil_tray_platform)
 endif()
 
 if(BUILD_TESTING AND NOT VEXIL_FUZZ)
@@ -91,9 +107,15 @@ if(BUILD_TESTING AND NOT VEXIL_FUZZ)
   # a host tool on Xlib, which scripts/lib/common.sh builds.
   find_package(X11 REQUIRED)
   set(VEXIL_HAS_X11 ON)
+  # The tray's end-to-end test: a private session bus (dbus-run-session)
+  # with python3-dbusmock's mocks, which Debian installs for its own python3.
+  find_program(VEXIL_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+  find_program(VEXIL_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  set(VEXIL_HAS_SESSION_BUS ON)
   if(VEXIL_BENCH)
     find_package(benchmark REQUIRED)
   endif()
 else()
   set(VEXIL_HAS_X11 OFF)
+  set(VEXIL_HAS_SESSION_BUS OFF)
 endif()

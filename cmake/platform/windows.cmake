@@ -21,6 +21,9 @@ set(VEXIL_HIDSIM_AS_HIDAPI_DLL ON)
 # cmake/windows_program_tests.cmake.
 set(VEXIL_CAN_RUN_BUILT_PROGRAMS OFF)
 set(VEXIL_HAS_X11 OFF)
+# The exchange lock is a named mutex, taken for any path: the lock test runs
+# only its locked case.
+set(VEXIL_EXCHANGE_LOCK_NEEDS_A_FILE OFF)
 
 # The install tree, a ZIP and an NSIS installer.
 set(VEXIL_INSTALL_LAYOUT ${PROJECT_SOURCE_DIR}/cmake/install_win32.cmake)
@@ -33,14 +36,15 @@ set(VEXIL_CLI_PLATFORM_TEST_CONCERNS "")
 set(VEXIL_CLI_BINARY_TEST_CONCERNS "")
 set(VEXIL_GUI_PLATFORM_TEST_CONCERNS "")
 # The tray's Windows parts: UTF-16 text, command lines, the icon handle,
-# the notification-area icon and its menu. Tested alone: the text, the
-# command lines, starting a program and the Run value.
+# the notification-area icon and its menu.
 set(VEXIL_TRAY_PLATFORM_CONCERNS wide_text command_line icon_handle notify_icon tray_menu)
+# The tray's parts tested alone: the text, the command lines, starting a
+# program, the Run value.
 set(VEXIL_TRAY_PLATFORM_TEST_CONCERNS command_line wide_text launch autostart)
 
 # The system libraries the platform files call: timeBeginPeriod (winmm),
-# CommandLineToArgvW and the known folders (shell32), COM (ole32, uuid).
-set(VEXIL_HID_PLATFORM_LIBRARIES winmm)
+# the exchange lock's security descriptor (advapi32), CommandLineToArgvW and the known folders (shell32), COM (ole32, uuid).
+set(VEXIL_HID_PLATFORM_LIBRARIES winmm advapi32)
 set(VEXIL_PROGRAM_PLATFORM_LIBRARIES shell32)
 set(VEXIL_GUI_PLATFORM_LIBRARIES shell32 ole32 uuid)
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 
 #include "log_file.hpp"
@@ -49,6 +50,16 @@ Mouse& checked_mouse(MouseHandle handle) {
     return mice[static_cast<std::size_t>(handle)];
 }
 
+// The empty files that stand for a mouse's device nodes, when paths are in
+// a device folder.
+void create_device_files(MouseHandle handle) {
+    const MouseConfig& config = checked_mouse(handle).config;
+    if (bus().device_dir.empty() || !config.path.empty() || config.collections.size() > 1) return;
+    for (const int interface_number : config.interfaces) {
+        std::ofstream file(interface_path(handle, interface_number), std::ios::app);
+    }
+}
+
 int count_kind(Traffic::Kind kind, bool successful_only) {
     return static_cast<int>(std::ranges::count_if(bus().traffic, [&](const Traffic& entry) {
         return entry.kind == kind && (!successful_only || entry.result == 0);
@@ -69,7 +80,8 @@ void record(Traffic entry) {
 
 std::string interface_path(MouseHandle handle, int interface_number) {
     const MouseConfig& config = checked_mouse(handle).config;
-    std::string path = config.path.empty() ? "/dev/hidsim" + std::to_string(handle) : config.path;
+    const std::string folder = bus().device_dir.empty() ? std::string("/dev") : bus().device_dir;
+    std::string path = config.path.empty() ? folder + "/hidsim" + std::to_string(handle) : config.path;
     if (config.interfaces.size() != 1) path += "." + std::to_string(interface_number);
     return path;
 }
@@ -106,11 +118,14 @@ void reset() {
     bus.enumerate_fails = false;
     bus.configured = false;
     bus.global_error.clear();
+    bus.device_dir.clear();
 }
 
 MouseHandle add_mouse(MouseConfig config) {
     detail::bus().mice.push_back(detail::Mouse{.config = std::move(config)});
-    return static_cast<MouseHandle>(detail::bus().mice.size() - 1);
+    const auto handle = static_cast<MouseHandle>(detail::bus().mice.size() - 1);
+    detail::create_device_files(handle);
+    return handle;
 }
 
 MouseConfig& mouse(MouseHandle handle) { return detail::checked_mouse(handle).config; }
@@ -127,6 +142,13 @@ void replug(MouseHandle handle) {
     mouse.plugged = true;
     ++mouse.generation;
     mouse.exchanges = 0;
+}
+
+void set_device_dir(std::string dir) {
+    detail::bus().device_dir = std::move(dir);
+    for (std::size_t handle = 0; handle < detail::bus().mice.size(); ++handle) {
+        detail::create_device_files(static_cast<MouseHandle>(handle));
+    }
 }
 
 void set_init_fails(bool fails) { detail::bus().init_fails = fails; }

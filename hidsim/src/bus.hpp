@@ -32,6 +32,7 @@ struct Mouse {
     ReportBytes previous_reply{};  // the real reply to the request before it
     std::chrono::steady_clock::time_point written_at{};
     int reads_since_write = 0;
+    bool silent = false;  // asleep (battery file): the latest request gets no answer
 };
 
 struct Bus {
@@ -45,6 +46,7 @@ struct Bus {
     std::set<hid_device*> stale_handles;  // opened before the last reset()
     std::wstring global_error;            // empty: no error
     int log_fd = -1;
+    std::string device_dir;  // empty: paths under /dev, no files
 };
 
 Bus& bus();
@@ -67,6 +69,11 @@ ReportBytes answer(MouseConfig& config, const ReportBytes& request);
 
 // Sets a report's checksum and reserved bytes.
 void seal(ReportBytes& report);
+
+// Re-reads the mouse's battery file, if it has one, for a level or
+// charging request and takes its level and charging state. True when the
+// file says the mouse is asleep: the request then gets no answer.
+bool apply_battery_file(MouseConfig& config, const ReportBytes& request);
 
 // A request reaches the mouse through its receiver: the mouse answers it
 // and the receiver starts waiting for that answer.

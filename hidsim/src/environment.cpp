@@ -194,9 +194,17 @@ void configure_from_environment() {
     detail::Bus& bus = detail::bus();
     if (bus.configured) return;
     bus.configured = true;
+    if (const char* dir = std::getenv("HIDSIM_DEVICE_DIR"); dir != nullptr && *dir != '\0')
+        set_device_dir(dir);
     if (const char* mice = std::getenv("HIDSIM_MICE")) {
         std::vector<std::string> warnings;
-        for (auto& config : parse_mice(mice, &warnings)) add_mouse(std::move(config));
+        // HIDSIM_BATTERY_FILE: "<percent>", "<percent> charging" or "asleep",
+        // re-read at each level or charging request.
+        const char* battery_file = std::getenv("HIDSIM_BATTERY_FILE");
+        for (auto& config : parse_mice(mice, &warnings)) {
+            if (battery_file != nullptr) config.battery_file = battery_file;
+            add_mouse(std::move(config));
+        }
         for (const auto& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     }
     if (const char* fails = std::getenv("HIDSIM_INIT_FAILS")) bus.init_fails = std::string_view(fails) == "1";

@@ -31,6 +31,7 @@ ReportBytes busy_reply(const ReportBytes& request) {
 void write_request(Mouse& mouse, const ReportBytes& request) {
     mouse.previous_reply = mouse.reply;
     mouse.request = request;
+    mouse.silent = apply_battery_file(mouse.config, request);
     mouse.reply = answer(mouse.config, request);
     mouse.written_at = Clock::now();
     mouse.reads_since_write = 0;
@@ -39,6 +40,8 @@ void write_request(Mouse& mouse, const ReportBytes& request) {
 ReportBytes read_reply(Mouse& mouse) {
     const bool ready = answer_ready(mouse);
     ++mouse.reads_since_write;
+    // A sleeping mouse never answers: its receiver stays busy.
+    if (mouse.silent) return busy_reply(mouse.request);
     if (ready) return mouse.reply;
     if (mouse.config.receiver.late == Receiver::Late::Stale) return mouse.previous_reply;
     return busy_reply(mouse.request);

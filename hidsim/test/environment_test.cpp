@@ -128,11 +128,15 @@ protected:
         unset_environment_variable("HIDSIM_MICE");
         unset_environment_variable("HIDSIM_INIT_FAILS");
         unset_environment_variable("HIDSIM_LOG");
+        unset_environment_variable("HIDSIM_DEVICE_DIR");
         reset();
         std::filesystem::remove(log_path);
+        std::filesystem::remove_all(device_dir);
     }
     std::filesystem::path log_path = std::filesystem::temp_directory_path() /
                                      ("hidsim_log_" + std::to_string(std::random_device{}()) + ".txt");
+    std::filesystem::path device_dir =
+        std::filesystem::temp_directory_path() / ("hidsim_devices_" + std::to_string(std::random_device{}()));
 };
 
 TEST_F(Environment, ConfiguresOnceWarnsAboutBadEntriesAndLogsEachCall) {
@@ -173,6 +177,48 @@ TEST_F(Environment, ConfiguresOnceWarnsAboutBadEntriesAndLogsEachCall) {
     EXPECT_EQ(written.substr(0, 20), "00001f00000007048501");
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(\d+ read /dev/hidsim0 [0-9a-f]{182})"))) << lines[3];
     EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(\d+ close /dev/hidsim0 -)"))) << lines[4];
+}
+
+// Every mouse of HIDSIM_MICE re-reads the one battery file.
+TEST_F(Environment, BatteryFileGoesToEveryMouse) {
+    struct Unset {
+        ~Unset() { unset_environment_variable("HIDSIM_BATTERY_FILE"); }
+    } unset;
+    set_environment_variable("HIDSIM_MICE", "007c;006f");
+    set_environment_variable("HIDSIM_BATTERY_FILE", "/tmp/battery");
+    configure_from_environment();
+    EXPECT_EQ(mouse(0).battery_file, "/tmp/battery");
+    EXPECT_EQ(mouse(1).battery_file, "/tmp/battery");
+}
+
+// A device folder puts the paths of mice without their own in it and
+// creates each as a file; explicit and Windows-form paths stay as they are,
+// and reset() forgets the folder.
+TEST_F(Environment, ADeviceFolderHoldsTheMiceFiles) {
+    std::filesystem::create_directories(device_dir);
+    set_environment_variable("HIDSIM_DEVICE_DIR", device_dir.string().c_str());
+    set_environment_variable("HIDSIM_MICE", "007c;0084,interface=0,interface=1");
+    configure_from_environment();
+    const std::string dir = device_dir.string();
+    EXPECT_EQ(entry_path(0, 0), dir + "/hidsim0");
+    EXPECT_EQ(entry_path(1, 0), dir + "/hidsim1.0");
+    EXPECT_EQ(entry_path(1, 1), dir + "/hidsim1.1");
+    for (const auto& path : {entry_path(0, 0), entry_path(1, 0), entry_path(1, 1)}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    }
+
+    MouseConfig own_path;
+    own_path.product_id = 0x007c;
+    own_path.path = "/dev/own";
+    EXPECT_EQ(entry_path(add_mouse(own_path), 0), "/dev/own");
+    MouseConfig collections;
+    collections.product_id = 0x0085;
+    collections.collections = {Collection{}, Collection{0xff00, 0x0001, true}};
+    EXPECT_TRUE(entry_path(add_mouse(collections), 0).starts_with(R"(\\?\hid#vid_1532&pid_0085)"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(device_dir), {}), 3);
+
+    reset();
+    EXPECT_EQ(entry_path(add_mouse(MouseConfig{}), 0), "/dev/hidsim0");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "fonts.hpp"
 #include "pages.hpp"
-#include "platform_texts.hpp"
 #include "widgets.hpp"
 
 namespace vexil::gui {
@@ -91,7 +90,7 @@ void no_device_screen(App& app) {
     label("Plug in a supported device. Reconnect attempts run automatically.", Align::Centre);
     gap(8);
     if (permission_was_denied(app)) {
-        for (const std::string_view line : permission_hint()) {
+        for (const std::string_view line : session::permission_hint()) {
             label(line, Align::Centre);
         }
     }

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "fonts.hpp"
-#include "window_icon.hpp"
 
 namespace vexil::gui {
 namespace {
@@ -103,10 +102,10 @@ std::uint64_t fingerprint(const ImDrawData& data) {
 
 // glfwSetWindowIcon copies the pixels, so the images need not outlive it.
 void set_window_icon(GLFWwindow* window) {
-    std::vector<IconImage> images = window_icon_images();
+    std::vector<data::IconImage> images = data::icon_images();
     std::vector<GLFWimage> glfw_images;
     glfw_images.reserve(images.size());
-    for (IconImage& image : images) {
+    for (data::IconImage& image : images) {
         glfw_images.push_back({.width = image.width, .height = image.height, .pixels = image.rgba.data()});
     }
     if (!glfw_images.empty()) {

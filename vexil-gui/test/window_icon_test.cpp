@@ -1,12 +1,13 @@
-#include "window_icon.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <desktop_integration.hpp>
 #include <vector>
 
 namespace vexil::gui {
 namespace {
+
+using data::IconImage;
 
 unsigned char alpha_at(const IconImage& image, int x, int y) {
     const auto index =
@@ -17,7 +18,7 @@ unsigned char alpha_at(const IconImage& image, int x, int y) {
 }
 
 TEST(WindowIcon, EverySizeDecodesToRgbaOfTheMouseOnTransparency) {
-    const std::vector<IconImage> images = window_icon_images();
+    const std::vector<IconImage> images = data::icon_images();
     const std::vector<int> sizes{16, 32, 48, 64, 128};
     ASSERT_EQ(images.size(), sizes.size());
     for (std::size_t i = 0; i < images.size(); ++i) {

@@ -31,7 +31,7 @@ constexpr std::size_t SERIAL_LENGTH = 0x16;
 
 }  // namespace
 
-Result<BatteryStatus> get_battery(Device& device) {
+Result<BatteryCharge> get_battery_charge(Device& device) {
     const auto& battery = device.device_spec().battery;
     if (!battery) return command::not_supported();
     const std::uint8_t txn = battery->transaction_id;
@@ -40,12 +40,23 @@ Result<BatteryStatus> get_battery(Device& device) {
     if (!level) return std::unexpected(std::move(level.error()));
     auto charging = command::exchange(device, GET_CHARGING, txn);
     if (!charging) return std::unexpected(std::move(charging.error()));
-    auto threshold = command::exchange(device, GET_LOW_THRESHOLD, txn);
+
+    return BatteryCharge{
+        .level_percent = byte_to_percent(level->args[1]),
+        .charging = charging->args[1] != 0,
+    };
+}
+
+Result<BatteryStatus> get_battery(Device& device) {
+    auto charge = get_battery_charge(device);
+    if (!charge) return std::unexpected(std::move(charge.error()));
+    auto threshold =
+        command::exchange(device, GET_LOW_THRESHOLD, device.device_spec().battery->transaction_id);
     if (!threshold) return std::unexpected(std::move(threshold.error()));
 
     return BatteryStatus{
-        .charging = charging->args[1] != 0,
-        .level_percent = byte_to_percent(level->args[1]),
+        .charging = charge->charging,
+        .level_percent = charge->level_percent,
         .low_threshold_percent = byte_to_percent(threshold->args[0]),
     };
 }

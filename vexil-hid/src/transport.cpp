@@ -12,6 +12,7 @@
 #include <string>
 
 #include "collection.hpp"
+#include "exchange_lock.hpp"
 #include "exchange_timing.hpp"
 #include "hid_error.hpp"
 #include "vexil/hid.hpp"
@@ -102,10 +103,14 @@ Result<Transport> Transport::open_entry(const HidDeviceEntry& entry) {
                                               entry.serial_number ? entry.serial_number->c_str() : nullptr)
                                    : hid_open_path(entry.path.c_str());
     if (handle == nullptr) return std::unexpected(last_hid_error(nullptr));
-    return Transport(handle, entry.path);
+    return Transport(handle, entry.path, open_exchange_lock(unit_path(entry.path)));
 }
 
 Result<Report> Transport::transact(const Report& request) {
+    // Held until the function returns: from before the write (and its
+    // trace) through every re-read.
+    const auto held = HeldExchangeLock::take(lock_.get());
+    if (!held) return std::unexpected(held.error());
     const auto out = encode_report(request);
 
     const auto log = transport_logger();

@@ -40,6 +40,7 @@ Operation set_idle(std::uint16_t seconds) {
     return [=](vexil::Device& d) { return outcome(vexil::set_idle_time(d, seconds)); };
 }
 const Operation get_battery = [](vexil::Device& d) { return outcome(vexil::get_battery(d)); };
+const Operation get_charge = [](vexil::Device& d) { return outcome(vexil::get_battery_charge(d)); };
 const Operation get_idle = [](vexil::Device& d) { return outcome(vexil::get_idle_time(d)); };
 const Operation get_firmware = [](vexil::Device& d) { return outcome(vexil::get_firmware_version(d)); };
 const Operation get_serial = [](vexil::Device& d) { return outcome(vexil::get_serial(d)); };
@@ -58,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                     get_battery,
                     {frame(0x1f, 0x02, 0x07, 0x80, {}, 0x85), frame(0x1f, 0x02, 0x07, 0x84, {}, 0x81),
                      frame(0x1f, 0x01, 0x07, 0x81, {}, 0x87)}},
+        RequestCase{"GetBatteryChargeIsLevelThenCharging",
+                    LANCEHEAD_2018_RX,
+                    get_charge,
+                    {frame(0x1f, 0x02, 0x07, 0x80, {}, 0x85), frame(0x1f, 0x02, 0x07, 0x84, {}, 0x81)}},
         RequestCase{"Threshold0RaisedTo0c",
                     DEATHADDER_V2_PRO_WL,
                     set_threshold(0),
@@ -90,10 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LANCEHEAD_2018_RX,
                     get_idle,
                     {frame(0xff, 0x02, 0x07, 0x83, {}, 0x86)}},
-        RequestCase{"Idle60",
-                    LANCEHEAD_2018_RX,
-                    set_idle(60),
-                    {frame(0xff, 0x02, 0x07, 0x03, {0x00, 0x3c}, 0x3a)}},
+        RequestCase{
+            "Idle60", LANCEHEAD_2018_RX, set_idle(60), {frame(0xff, 0x02, 0x07, 0x03, {0x00, 0x3c}, 0x3a)}},
         RequestCase{
             "Idle900", LANCEHEAD_2018_RX, set_idle(900), {frame(0xff, 0x02, 0x07, 0x03, {0x03, 0x84}, 0x81)}},
         RequestCase{
@@ -130,6 +133,7 @@ const DeviceError IDLE = DeviceError::invalid_argument(vexil::reason::IDLE_OUT_O
 INSTANTIATE_TEST_SUITE_P(
     Table, PowerRefusals,
     ::testing::Values(RefusalCase{"BatteryWithoutBattery", BASILISK_V2, get_battery, NOT_SUPPORTED},
+                      RefusalCase{"ChargeWithoutBattery", BASILISK_V2, get_charge, NOT_SUPPORTED},
                       RefusalCase{"ThresholdWithoutBattery", BASILISK_V2, set_threshold(10), NOT_SUPPORTED},
                       RefusalCase{"ThresholdWithoutBatteryBeforeRange", BASILISK_V2, set_threshold(101),
                                   NOT_SUPPORTED},
@@ -152,6 +156,7 @@ TEST_P(PowerExchangeErrors, ReturnsTheExchangeError) { check(); }
 INSTANTIATE_TEST_SUITE_P(
     Table, PowerExchangeErrors,
     ::testing::Combine(::testing::Values(NamedOperation{"GetBattery", DEATHADDER_V2_PRO_WL, get_battery},
+                                         NamedOperation{"GetBatteryCharge", DEATHADDER_V2_PRO_WL, get_charge},
                                          NamedOperation{"SetThreshold", DEATHADDER_V2_PRO_WL,
                                                         set_threshold(10)},
                                          NamedOperation{"GetIdle", DEATHADDER_V2_PRO_WL, get_idle},
@@ -196,18 +201,49 @@ TEST_F(PowerReplies, BatteryDecodesAllThreeReplies) {
     }
 }
 
-// The first failing exchange ends get_battery: no partial result and no
+// get_battery_charge decodes the same two replies as get_battery, and
+// never asks for the threshold.
+TEST_F(PowerReplies, ChargeDecodesLevelAndCharging) {
+    struct Case {
+        const char* name;
+        Bytes level;
+        Bytes charging;
+        vexil::BatteryCharge expected;
+    };
+    const Case cases[] = {
+        {"FullNotCharging", {0xee, 0xff}, {0xee, 0x00}, {100, false}},
+        {"HalfCharging", {0x00, 0x80}, {0x00, 0x01}, {50, true}},
+        {"RoundsUp", {0x00, 0x02}, {0x00, 0x80}, {1, true}},
+        {"Empty", {0x00, 0x00}, {0x01, 0x00}, {0, false}},
+    };
+    auto device = open_catalogued(DEATHADDER_V2_PRO_WL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply_with(0x07, 0x80, c.level);
+        reply_with(0x07, 0x84, c.charging);
+        hidsim::clear_traffic();
+        auto charge = vexil::get_battery_charge(device);
+        ASSERT_TRUE(charge) << charge.error().message();
+        EXPECT_EQ(*charge, c.expected);
+        EXPECT_EQ(write_attempts(), 2U);
+    }
+}
+
+// The first failing exchange ends the read: no partial result and no
 // further request, even when the level was already read.
 TEST_F(PowerReplies, BatteryStopsAtTheFirstFailingRequest) {
     struct Case {
         const char* name;
+        Operation operation;
         std::uint8_t failing_command_id;
         std::size_t writes;
     };
     const Case cases[] = {
-        {"Level", 0x80, 1},
-        {"ChargingAfterLevelWasRead", 0x84, 2},
-        {"Threshold", 0x81, 3},
+        {"Level", get_battery, 0x80, 1},
+        {"ChargingAfterLevelWasRead", get_battery, 0x84, 2},
+        {"Threshold", get_battery, 0x81, 3},
+        {"ChargeLevel", get_charge, 0x80, 1},
+        {"ChargeChargingAfterLevelWasRead", get_charge, 0x84, 2},
     };
     auto device = open_catalogued(DEATHADDER_V2_PRO_WL);
     for (const Case& c : cases) {
@@ -215,7 +251,7 @@ TEST_F(PowerReplies, BatteryStopsAtTheFirstFailingRequest) {
         mouse().command_faults.clear();
         mouse().command_faults[hidsim::command_key(0x07, c.failing_command_id)].status = 0x03;
         hidsim::clear_traffic();
-        EXPECT_EQ(vexil::get_battery(device), std::unexpected(DeviceError::command_failed()));
+        EXPECT_EQ(c.operation(device), DeviceError::command_failed().message());
         EXPECT_EQ(write_attempts(), c.writes);
     }
 }

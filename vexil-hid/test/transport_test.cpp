@@ -328,6 +328,13 @@ TEST_F(OpenTest, NotFoundUsesTheCachedListAndLogsNothing) {
     EXPECT_FALSE(Transport::open(api, 0x1533, PID, -1).has_value());
 }
 
+// The lines about the opening itself. Whether a unit can be locked, and the
+// note when it cannot, differ by platform; exchange_lock_test covers them.
+std::vector<std::string> opening_lines(std::vector<std::string> lines) {
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("debug no exchange lock"); });
+    return lines;
+}
+
 TEST_F(OpenTest, EntryWithoutPathOpensByIdsAndSerial) {
     auto with_path = mouse_config(PID, {0});
     with_path.serial_number = L"FIRST";
@@ -346,7 +353,7 @@ TEST_F(OpenTest, EntryWithoutPathOpensByIdsAndSerial) {
     const auto open = std::ranges::find(traffic, Kind::Open, &hidsim::Traffic::kind);
     ASSERT_NE(open, traffic.end());
     EXPECT_EQ(open->mouse, second);
-    EXPECT_EQ(log.lines(),
+    EXPECT_EQ(opening_lines(log.lines()),
               std::vector<std::string>{R"(debug opening Razer device 1532:00a3 interface 1 path "")"});
 }
 
@@ -357,7 +364,7 @@ TEST_F(OpenTest, LogsTheChosenEntryWithItsPathEscaped) {
     LogCapture log;
     const auto api = context();
     ASSERT_TRUE(Transport::open(api, 0x1532, PID, -1).has_value());
-    EXPECT_EQ(log.lines(),
+    EXPECT_EQ(opening_lines(log.lines()),
               std::vector<std::string>{
                   R"(debug opening Razer device 1532:00a3 interface 2 path "/dev/a\"b\\c\td\x01")"});
 }

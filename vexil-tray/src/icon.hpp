@@ -32,6 +32,8 @@ struct Pixmap {
 // IconPixmap); a host asking for another size gets it drawn directly.
 inline constexpr int ICON_SIZES[] = {22, 32, 48};
 
+// Drawn for any size; made for 16 to 256 px. A size of 0 or less gives an
+// empty pixmap.
 [[nodiscard]] Pixmap render_icon(const IconFace& face, int size);
 
 }  // namespace vexil::tray

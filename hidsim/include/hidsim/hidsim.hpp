@@ -113,7 +113,8 @@ struct MouseConfig {
     // \\?\hid#vid_1532&pid_0085&mi_00&col01#7&<instance>&0&0000#{<class guid>}
     // (no "&mi_NN" for an interface of -1); `path` is not used then.
     std::vector<Collection> collections{Collection{}};
-    // Device path prefix; empty gives "/dev/hidsim<N>". Each interface gets
+    // Device path prefix; empty gives "/dev/hidsim<N>", or "<dir>/hidsim<N>"
+    // with a device folder (see set_device_dir). Each interface gets
     // "<path>.<interface>" unless it is the only one, which gets "<path>".
     std::string path;
     std::wstring serial_number;
@@ -131,6 +132,13 @@ struct MouseConfig {
     bool enumerate_without_path = false;
     // When the real reply becomes readable; faults shape the real reply only.
     Receiver receiver;
+    // A file re-read at each battery level or charging request, so a test
+    // can change the battery while a program runs (empty: none). It holds
+    // "<percent>" or "<percent> charging" (0..100, stored on the mouse's
+    // 0..255 scale), or "asleep": the mouse does not answer, and the
+    // request stays busy as a sleeping mouse behind a receiver does. A
+    // missing, unreadable or malformed file leaves the state as it is.
+    std::string battery_file;
 };
 
 // One call that reached the bus, in order. For writes `bytes` is what the
@@ -147,8 +155,8 @@ struct Traffic {
 
 using MouseHandle = int;
 
-// Removes every mouse and fault, clears the traffic log and the init and
-// enumeration faults, and forgets open handles' state.
+// Removes every mouse and fault, clears the traffic log, the init and
+// enumeration faults and the device folder, and forgets open handles' state.
 void reset();
 
 // Adds a mouse to the bus (plugged in) and returns its handle.
@@ -163,6 +171,14 @@ std::string entry_path(MouseHandle handle, int interface_number, std::size_t col
 // exchange on handles opened before with "No such device".
 void unplug(MouseHandle handle);
 void replug(MouseHandle handle);
+
+// Mice without a path of their own get their paths in `dir` from now on,
+// and hidsim creates each interface's path there as an empty file, standing
+// for the device node: what the library locks to keep programs' exchanges
+// apart. Mice already added get theirs too. Empty: back to "/dev/hidsim<N>",
+// which does not exist. Paths of Windows' form (several collections) do not
+// change.
+void set_device_dir(std::string dir);
 
 // hid_init fails (returns -1) while set.
 void set_init_fails(bool fails);
@@ -210,7 +226,12 @@ std::vector<MouseConfig> parse_mice(std::string_view text, std::vector<std::stri
 //                 receiver's answer delay with a unit, "31ms", "800us" or
 //                 "1s"; late is what reads return meanwhile, "busy" (the
 //                 default) or "stale" (e.g. "006f,delay=31ms,late=stale").
+//   HIDSIM_BATTERY_FILE  path of a battery file (see MouseConfig's
+//                 battery_file) given to every mouse of HIDSIM_MICE.
 //   HIDSIM_INIT_FAILS=1   hid_init fails.
+//   HIDSIM_DEVICE_DIR     a folder for the mice's device files (see
+//                 set_device_dir); two processes given the same folder and
+//                 mice have the same device paths, as with one real mouse.
 //   HIDSIM_LOG    path of a file that gets one line per bus call
 //                 ("<monotonic ns> <kind> <path> <hex bytes>").
 //                 <kind> is enumerate, open, close, write or read; "-"

@@ -222,6 +222,13 @@ private:
     std::vector<HidDeviceEntry> devices_;
 };
 
+// The lock that keeps exchanges with one mouse apart across processes;
+// internal to the library (see Transport::transact).
+struct ExchangeLock;
+struct ExchangeLockCloser {
+    void operator()(ExchangeLock* lock) const noexcept;
+};
+
 // One open HID interface and the request/reply exchange on it.
 class Transport {
 public:
@@ -246,6 +253,12 @@ public:
     // request then is CommandTimeout (past_deadline), one that echoes
     // another request ResponseMismatch. Each re-read is traced. Write and
     // read failures end the exchange at once.
+    // From the write to the last read, the exchange holds a lock shared by
+    // every process and user on the same unit (see unit_path), so programs
+    // that have the mouse open at once never interleave their exchanges. A
+    // lock not obtained within a second is an error of kind Hid, and nothing
+    // is written. Where the unit cannot be locked (no device node to open),
+    // the transport works without it.
     [[nodiscard]] Result<Report> transact(const Report& request);
 
     [[nodiscard]] std::chrono::nanoseconds delay() const noexcept { return delay_; }
@@ -256,10 +269,13 @@ private:
     struct Closer {
         void operator()(hid_device_* handle) const noexcept;
     };
-    Transport(hid_device_* handle, std::string path) noexcept : handle_(handle), path_(std::move(path)) {}
+    Transport(hid_device_* handle, std::string path,
+              std::unique_ptr<ExchangeLock, ExchangeLockCloser> lock) noexcept
+        : handle_(handle), path_(std::move(path)), lock_(std::move(lock)) {}
 
     std::unique_ptr<hid_device_, Closer> handle_;
     std::string path_;
+    std::unique_ptr<ExchangeLock, ExchangeLockCloser> lock_;  // null: none for this unit
     std::chrono::nanoseconds delay_ = DELAY;
 };
 

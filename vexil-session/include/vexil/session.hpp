@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -278,7 +278,7 @@ struct BatteryView {
         Present,
     };
     Mouse mouse = Mouse::None;
-    std::string name;        // the mouse's label ("Name", "Name (2)")
+    std::string name;                        // the mouse's label ("Name", "Name (2)")
     std::optional<DeviceSelector> selector;  // its ids, for starting the window on it
     std::optional<BatteryCharge> charge;     // the last good reading
     std::optional<ClockTime> read_at;
@@ -328,6 +328,10 @@ public:
     [[nodiscard]] std::chrono::seconds interval() const noexcept;
 
 private:
+    // Refreshes the list and opens the mouse to watch, or says in the view
+    // why there is none.
+    void open();
+
     HidContext* hid_;
     std::optional<DeviceSelector> selector_;
     WarningThresholds thresholds_;

@@ -1,9 +1,9 @@
-// The window's texts on Linux, where access comes from the udev rule.
-#include "platform_texts.hpp"
-
+// The permission hint on Linux, where access comes from the udev rule.
 #include <array>
 
-namespace vexil::gui {
+#include "vexil/session.hpp"
+
+namespace vexil::session {
 namespace {
 
 constexpr std::array<std::string_view, 3> PERMISSION_HINT{
@@ -16,4 +16,4 @@ constexpr std::array<std::string_view, 3> PERMISSION_HINT{
 
 std::span<const std::string_view> permission_hint() { return PERMISSION_HINT; }
 
-}  // namespace vexil::gui
+}  // namespace vexil::session

@@ -1,5 +1,3 @@
-#include "window_icon.hpp"
-
 #include <stb_image.h>
 
 #include <desktop_integration.hpp>
@@ -7,7 +5,7 @@
 #include <memory>
 #include <span>
 
-namespace vexil::gui {
+namespace vexil::data {
 namespace {
 
 struct ImageRelease {
@@ -16,10 +14,10 @@ struct ImageRelease {
 
 }  // namespace
 
-std::vector<IconImage> window_icon_images() {
+std::vector<IconImage> icon_images() {
     constexpr int RGBA = 4;
     std::vector<IconImage> images;
-    for (const std::span<const unsigned char> png : data::window_icon_pngs()) {
+    for (const std::span<const unsigned char> png : window_icon_pngs()) {
         if (png.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
             continue;
         }
@@ -37,4 +35,4 @@ std::vector<IconImage> window_icon_images() {
     return images;
 }
 
-}  // namespace vexil::gui
+}  // namespace vexil::data

@@ -1,10 +1,10 @@
-// The window's texts on Windows, where another program holding the mouse
+// The permission hint on Windows, where another program holding the mouse
 // is the usual reason it cannot be opened.
-#include "platform_texts.hpp"
-
 #include <array>
 
-namespace vexil::gui {
+#include "vexil/session.hpp"
+
+namespace vexil::session {
 namespace {
 
 constexpr std::array<std::string_view, 3> PERMISSION_HINT{
@@ -17,4 +17,4 @@ constexpr std::array<std::string_view, 3> PERMISSION_HINT{
 
 std::span<const std::string_view> permission_hint() { return PERMISSION_HINT; }
 
-}  // namespace vexil::gui
+}  // namespace vexil::session
