@@ -33,7 +33,9 @@ bool NotifyIcon::show(HICON icon, std::wstring_view tip) {
     if (added_) {
         return Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
     }
-    if (Shell_NotifyIconW(NIM_ADD, &data) == 0) {
+    // A busy shell may time out and still add the icon: then it takes
+    // updates, and adding it again would fail for good.
+    if (Shell_NotifyIconW(NIM_ADD, &data) == 0 && Shell_NotifyIconW(NIM_MODIFY, &data) == 0) {
         return false;
     }
     added_ = true;
