@@ -1,7 +1,7 @@
 # Installs Vexil for Windows and packs it two ways: a portable ZIP and a
 # 64-bit NSIS installer (cpack -G ZIP, cpack -G NSIS; scripts/package-windows).
 # Both hold the same tree:
-#   bin/      vexil-gui.exe, vexil.exe and the real hidapi.dll
+#   bin/      vexil-gui.exe, vexil.exe, vexil-tray.exe and the real hidapi.dll
 #   LICENSE.txt  README.md
 #   licenses/ the notices of everything linked into the programs
 # The programs sit in bin/ because the installer's optional PATH entry is
@@ -12,7 +12,7 @@ endif()
 
 add_subdirectory(data)
 
-install(TARGETS vexil-gui vexil RUNTIME DESTINATION bin)
+install(TARGETS vexil-gui vexil vexil-tray RUNTIME DESTINATION bin)
 # Only the DLL: its import library is of no use to a user. A stripped
 # install (the packages') strips it as CPack strips the programs.
 install(FILES $<TARGET_FILE:hidapi> DESTINATION bin)
@@ -76,5 +76,20 @@ set(CPACK_NSIS_MUI_UNIICON ${VEXIL_WINDOWS_ICON})
 set(CPACK_NSIS_MODIFY_PATH ON)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The options page (data/windows/nsis/, found before CPack's own) also
+# offers, unticked, to start the battery tray at sign-in: the same Run value
+# `vexil-tray --autostart on` writes. The uninstaller removes that value,
+# however it was written. A silent install leaves it alone.
+set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/data/windows/nsis)
+# CPack copies these into its configuration file unescaped, which takes
+# one level of backslashes: "\\" there is one backslash in the script.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
+  !insertmacro MUI_INSTALLOPTIONS_READ $0 'NSIS.InstallOptions.ini' 'Field 6' 'State'
+  StrCmp $0 '1' 0 +2
+    WriteRegStr HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Vexil tray' '\"$INSTDIR\\bin\\vexil-tray.exe\"'
+]=])
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
+  DeleteRegValue HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Vexil tray'
+]=])
 
 include(CPack)

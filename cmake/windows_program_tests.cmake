@@ -11,12 +11,12 @@ set(vexil_real_programs ${PROJECT_BINARY_DIR}/programs-real)
 add_custom_target(vexil_windows_test_programs ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${vexil_simulated_programs} ${vexil_real_programs}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:vexil> $<TARGET_FILE:vexil-gui>
-    $<TARGET_FILE:hidsim> ${vexil_simulated_programs}
+    $<TARGET_FILE:vexil-tray> $<TARGET_FILE:hidsim> ${vexil_simulated_programs}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:vexil> $<TARGET_FILE:vexil-gui>
     $<TARGET_FILE:hidapi> ${vexil_real_programs}
   COMMENT "Putting the programs beside the simulated and the real hidapi.dll"
   VERBATIM)
-add_dependencies(vexil_windows_test_programs vexil vexil-gui hidsim hidapi)
+add_dependencies(vexil_windows_test_programs vexil vexil-gui vexil-tray hidsim hidapi)
 
 add_test(NAME vexil_windows_command
   COMMAND sh ${PROJECT_SOURCE_DIR}/vexil-cli/test/windows_command.sh
@@ -24,4 +24,9 @@ add_test(NAME vexil_windows_command
 add_test(NAME vexil_windows_gui_e2e
   COMMAND sh ${PROJECT_SOURCE_DIR}/vexil-gui/test/e2e_win32.sh
     ${vexil_simulated_programs} ${vexil_real_programs} ${PROJECT_BINARY_DIR})
-set_tests_properties(vexil_windows_gui_e2e PROPERTIES TIMEOUT 300)
+add_test(NAME vexil_windows_tray_e2e
+  COMMAND sh ${PROJECT_SOURCE_DIR}/vexil-tray/test/e2e_win32.sh ${vexil_simulated_programs} ${PROJECT_BINARY_DIR})
+# The tray's test starts the window too, and each test closes the window by
+# its title: one at a time.
+set_tests_properties(vexil_windows_gui_e2e vexil_windows_tray_e2e PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK vexil_configurator_window)

@@ -35,12 +35,28 @@ set(VEXIL_CLI_PLATFORM_CONCERNS "")
 set(VEXIL_CLI_PLATFORM_TEST_CONCERNS "")
 set(VEXIL_CLI_BINARY_TEST_CONCERNS "")
 set(VEXIL_GUI_PLATFORM_TEST_CONCERNS "")
+# The tray's Windows parts: UTF-16 text, command lines, the icon handle,
+# the notification-area icon and its menu.
+set(VEXIL_TRAY_PLATFORM_CONCERNS wide_text command_line icon_handle notify_icon tray_menu)
+# The tray's parts tested alone: the text, the command lines, starting a
+# program, the Run value.
+set(VEXIL_TRAY_PLATFORM_TEST_CONCERNS command_line wide_text launch autostart)
 
 # The system libraries the platform files call: timeBeginPeriod (winmm),
 # the exchange lock's security descriptor (advapi32), CommandLineToArgvW and the known folders (shell32), COM (ole32, uuid).
 set(VEXIL_HID_PLATFORM_LIBRARIES winmm advapi32)
 set(VEXIL_PROGRAM_PLATFORM_LIBRARIES shell32)
 set(VEXIL_GUI_PLATFORM_LIBRARIES shell32 ole32 uuid)
+
+# The tray: Shell_NotifyIconW (shell32), its window and menu (user32), the
+# icon's bitmaps (gdi32), the Run value (advapi32).
+add_library(vexil_tray_platform INTERFACE)
+target_link_libraries(vexil_tray_platform INTERFACE shell32 user32 gdi32 advapi32)
+# windows.h without the COM headers, whose `interface` macro breaks the
+# library's header: the tray's files and tests (also in one unity batch)
+# may then include the two in any order.
+target_compile_definitions(vexil_tray_platform INTERFACE WIN32_LEAN_AND_MEAN)
+add_library(vexil::tray_platform ALIAS vexil_tray_platform)
 
 find_package(Threads REQUIRED)
 

@@ -47,15 +47,29 @@ wait_for() {
     done
 }
 
-# close_and_expect_success <name>: the window manager's close request, then
-# the program must end with status 0.
-close_and_expect_success() {
-    "$closer" "$title" 30000 || fail "$1: could not close the window"
+# check_windows_command_line <folder> <program>: a GUI-subsystem program's
+# command line under Wine reaches the redirected streams: --version prints
+# "<program> <version> (..., built ...)" and a usage error exits 2, naming
+# the option.
+check_windows_command_line() {
+    wine "$1/$2.exe" --version <>/dev/null >"$work/version.out" 2>&1
+    status=$?
+    [ "$status" -eq 0 ] || fail "version: exit status $status"
+    grep -q "^$2 .*, built .*)" "$work/version.out" || fail "version: printed '$(cat "$work/version.out")'"
+    wine "$1/$2.exe" --no-such-option <>/dev/null >"$work/usage.out" 2>&1
+    status=$?
+    [ "$status" -eq 2 ] || fail "usage: exit status $status, expected 2"
+    grep -q "no-such-option" "$work/usage.out" || fail "usage: printed '$(cat "$work/usage.out")'"
+}
+
+# expect_exit_success <name> <what ended it>: the program ($pid) must end
+# within 30 s, with status 0.
+expect_exit_success() {
     i=0
     while kill -0 "$pid" 2>/dev/null; do
         i=$((i + 1))
         if [ "$i" -gt 300 ]; then
-            fail "$1: still running 30 s after the window was closed"
+            fail "$1: still running 30 s after $2"
             kill "$pid" 2>/dev/null
             return 1
         fi
@@ -65,4 +79,11 @@ close_and_expect_success() {
     status=$?
     pid=
     [ "$status" -eq 0 ] || fail "$1: exit status $status"
+}
+
+# close_and_expect_success <name>: the window manager's close request, then
+# the program must end with status 0.
+close_and_expect_success() {
+    "$closer" "$title" 30000 || fail "$1: could not close the window"
+    expect_exit_success "$1" "the window was closed"
 }

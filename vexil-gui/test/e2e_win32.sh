@@ -33,14 +33,7 @@ start() {
 
 # 0. The command line of a GUI-subsystem program: --version and a usage
 # error reach the redirected streams, and no window opens for them.
-wine "$simulated/vexil-gui.exe" --version <>/dev/null >"$work/version.out" 2>&1
-status=$?
-[ "$status" -eq 0 ] || fail "version: exit status $status"
-grep -q "^vexil-gui .*, built .*)" "$work/version.out" || fail "version: printed '$(cat "$work/version.out")'"
-wine "$simulated/vexil-gui.exe" --no-such-option <>/dev/null >"$work/usage.out" 2>&1
-status=$?
-[ "$status" -eq 2 ] || fail "usage: exit status $status, expected 2"
-grep -q "no-such-option" "$work/usage.out" || fail "usage: printed '$(cat "$work/usage.out")'"
+check_windows_command_line "$simulated" vexil-gui
 
 # 1. A mouse with every capability group: ten reads at connect.
 start simulated "$simulated" "007c"
