@@ -25,6 +25,13 @@ set(VEXIL_HAS_X11 OFF)
 # only its locked case.
 set(VEXIL_EXCHANGE_LOCK_NEEDS_A_FILE OFF)
 
+# Every function and object in a section of its own, and the linker keeps
+# only those something reaches: the programs link the C++ run-time, fmt,
+# spdlog and CLI11 statically, and each calls a small part of them. It keeps
+# the ZIP, which compresses each program alone, under its 3 MiB.
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(LINKER:--gc-sections)
+
 # The install tree, a ZIP and an NSIS installer.
 set(VEXIL_INSTALL_LAYOUT ${PROJECT_SOURCE_DIR}/cmake/install_win32.cmake)
 set(VEXIL_PROGRAM_TESTS ${PROJECT_SOURCE_DIR}/cmake/windows_program_tests.cmake)
