@@ -27,12 +27,23 @@ std::string desktop_exec_argument(std::string_view argument) {
     std::string escaped;
     for (const char c : quoted) {
         switch (c) {
-            case '\\': escaped += "\\\\"; break;
-            case '\n': escaped += "\\n"; break;
-            case '\t': escaped += "\\t"; break;
-            case '\r': escaped += "\\r"; break;
-            case '%': escaped += "%%"; break;
-            default: escaped += c;
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '%':
+                escaped += "%%";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;

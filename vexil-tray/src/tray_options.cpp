@@ -41,9 +41,7 @@ std::expected<TrayOptions, int> parse_tray_options(const std::vector<std::string
             ->type_name("N")
             ->capture_default_str();
     const CLI::Option* critical_option =
-        command
-            .add_option("--critical", critical,
-                        "Notify again below N % (0 turns it off; below --warn)")
+        command.add_option("--critical", critical, "Notify again below N % (0 turns it off; below --warn)")
             ->type_name("N")
             ->capture_default_str();
     command

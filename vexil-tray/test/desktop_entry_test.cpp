@@ -1,10 +1,10 @@
 // The autostart entry's Exec quoting.
+#include "desktop_entry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "desktop_entry.hpp"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // The tray's command line: thresholds, device, autostart, usage errors.
+#include "tray_options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,8 +8,6 @@
 #include <string>
 #include <vector>
 #include <vexil/program.hpp>
-
-#include "tray_options.hpp"
 
 namespace {
 
@@ -46,10 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TrayOptionsAccepted,
     testing::Values(
         Accepted{"Defaults", {}, 15, 5, std::nullopt, std::nullopt, {}},
-        Accepted{"Thresholds", {"--warn", "30", "--critical=10"}, 30, 10, std::nullopt, std::nullopt,
+        Accepted{"Thresholds",
+                 {"--warn", "30", "--critical=10"},
+                 30,
+                 10,
+                 std::nullopt,
+                 std::nullopt,
                  {"--warn=30", "--critical=10"}},
         Accepted{"CriticalOff", {"--critical", "0"}, 15, 0, std::nullopt, std::nullopt, {"--critical=0"}},
-        Accepted{"WarnAtTheTop", {"--warn", "100", "--critical", "99"}, 100, 99, std::nullopt, std::nullopt,
+        Accepted{"WarnAtTheTop",
+                 {"--warn", "100", "--critical", "99"},
+                 100,
+                 99,
+                 std::nullopt,
+                 std::nullopt,
                  {"--warn=100", "--critical=99"}},
         // The device is carried in one spelling, whatever was typed.
         Accepted{"DeviceNormalised",
@@ -90,21 +100,21 @@ TEST_P(TrayOptionsRefused, IsAUsageError) {
     EXPECT_EQ(out.str(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrayOptionsRefused,
-                         testing::Values(Refused{"WarnZero", {"--warn", "0"}, "--warn"},
-                                         Refused{"WarnAbove100", {"--warn", "101"}, "--warn"},
-                                         // Would wrap to 44 if narrowed carelessly.
-                                         Refused{"WarnFarAbove", {"--warn", "300"}, "--warn"},
-                                         Refused{"WarnNegative", {"--warn", "-5"}, "--warn"},
-                                         Refused{"WarnNotANumber", {"--warn", "low"}, "--warn"},
-                                         Refused{"CriticalEqualToWarn", {"--critical", "15"}, "--critical"},
-                                         Refused{"CriticalAboveWarn", {"--warn", "10", "--critical", "20"},
-                                                 "--critical"},
-                                         Refused{"CriticalNegative", {"--critical", "-1"}, "--critical"},
-                                         Refused{"BadDevice", {"--device", "razer"}, "invalid --device"},
-                                         Refused{"AutostartWord", {"--autostart", "yes"}, "--autostart"},
-                                         Refused{"Unknown", {"--colour"}, "--colour"}),
-                         [](const testing::TestParamInfo<Refused>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrayOptionsRefused,
+    testing::Values(Refused{"WarnZero", {"--warn", "0"}, "--warn"},
+                    Refused{"WarnAbove100", {"--warn", "101"}, "--warn"},
+                    // Would wrap to 44 if narrowed carelessly.
+                    Refused{"WarnFarAbove", {"--warn", "300"}, "--warn"},
+                    Refused{"WarnNegative", {"--warn", "-5"}, "--warn"},
+                    Refused{"WarnNotANumber", {"--warn", "low"}, "--warn"},
+                    Refused{"CriticalEqualToWarn", {"--critical", "15"}, "--critical"},
+                    Refused{"CriticalAboveWarn", {"--warn", "10", "--critical", "20"}, "--critical"},
+                    Refused{"CriticalNegative", {"--critical", "-1"}, "--critical"},
+                    Refused{"BadDevice", {"--device", "razer"}, "invalid --device"},
+                    Refused{"AutostartWord", {"--autostart", "yes"}, "--autostart"},
+                    Refused{"Unknown", {"--colour"}, "--colour"}),
+    [](const testing::TestParamInfo<Refused>& info) { return info.param.name; });
 
 TEST(TrayOptions, HelpAndVersionLeaveWithZero) {
     for (const char* flag : {"--help", "--version"}) {

@@ -1,5 +1,7 @@
 // The tray's logic over a simulated mouse, with a host that records what it
 // was asked to show and notify.
+#include "tray.hpp"
+
 #include <gtest/gtest.h>
 
 #include <hidsim/hidsim.hpp>
@@ -8,8 +10,6 @@
 #include <vector>
 #include <vexil/hid.hpp>
 #include <vexil/session.hpp>
-
-#include "tray.hpp"
 
 namespace {
 
