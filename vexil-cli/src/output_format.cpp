@@ -21,10 +21,6 @@ std::string aligned_columns(std::span<const TextRow> rows) {
     return text;
 }
 
-std::string vid_pid_text(std::uint16_t vendor_id, std::uint16_t product_id) {
-    return fmt::format("{:04x}:{:04x}", vendor_id, product_id);
-}
-
 std::string json_line(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }

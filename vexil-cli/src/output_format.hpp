@@ -16,9 +16,6 @@ using TextRow = std::vector<std::string>;
 // spaces apart; the last column is not padded.
 [[nodiscard]] std::string aligned_columns(std::span<const TextRow> rows);
 
-// "1532:00a6", as the selector takes it.
-[[nodiscard]] std::string vid_pid_text(std::uint16_t vendor_id, std::uint16_t product_id);
-
 // Members keep the order they were added in.
 using Json = nlohmann::ordered_json;
 

@@ -1,4 +1,6 @@
 // Parsing of the "VID:PID" device selector.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -74,6 +76,10 @@ Result<DeviceSelector> parse_vid_pid(std::string_view text) {
     const auto product = parse_hex_u16(text.substr(colon + 1));
     if (!product) return std::unexpected(DeviceError::invalid_argument(reason::EXPECTED_HEX_VID_PID));
     return DeviceSelector{*vendor, *product};
+}
+
+std::string vid_pid_text(std::uint16_t vendor_id, std::uint16_t product_id) {
+    return fmt::format("{:04x}:{:04x}", vendor_id, product_id);
 }
 
 }  // namespace vexil

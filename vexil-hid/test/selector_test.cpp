@@ -122,5 +122,12 @@ const HexCase HEX_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Sides, ParseHexU16, testing::ValuesIn(HEX_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The printed form is the parsed form: four lower-case hex digits a side.
+TEST(VidPidText, PrintsWhatParseVidPidTakes) {
+    EXPECT_EQ(vid_pid_text(0x1532, 0x00a6), "1532:00a6");
+    EXPECT_EQ(vid_pid_text(0x0000, 0xffff), "0000:ffff");
+    EXPECT_EQ(parse_vid_pid(vid_pid_text(0x1532, 0x00a6)), (DeviceSelector{0x1532, 0x00a6}));
+}
+
 }  // namespace
 }  // namespace vexil

@@ -1,8 +1,6 @@
 // The tray's logic: readings through the watch, shown through the host.
 #include "tray.hpp"
 
-#include <fmt/format.h>
-
 #include <utility>
 
 namespace vexil::tray {
@@ -40,7 +38,7 @@ std::chrono::seconds Tray::next_reading() const noexcept { return watch_.interva
 std::vector<std::string> Tray::window_arguments() const {
     const auto& selector = watch_.view().selector;
     if (!selector) return {};
-    return {"--device", fmt::format("{:04x}:{:04x}", selector->vendor_id, selector->product_id)};
+    return {"--device", vid_pid_text(selector->vendor_id, selector->product_id)};
 }
 
 }  // namespace vexil::tray

@@ -71,8 +71,8 @@ std::expected<TrayOptions, int> parse_tray_options(const std::vector<std::string
     if (warn_option->count() > 0) options.carried.push_back(fmt::format("--warn={}", warn));
     if (critical_option->count() > 0) options.carried.push_back(fmt::format("--critical={}", critical));
     if (options.selector) {
-        options.carried.push_back(
-            fmt::format("--device={:04x}:{:04x}", options.selector->vendor_id, options.selector->product_id));
+        options.carried.push_back("--device=" +
+                                  vid_pid_text(options.selector->vendor_id, options.selector->product_id));
     }
     return options;
 }

@@ -143,6 +143,9 @@ struct DeviceSelector {
 
 // Parses "VID:PID" (hexadecimal, each side trimmed, optional 0x prefix).
 [[nodiscard]] Result<DeviceSelector> parse_vid_pid(std::string_view text);
+// "1532:00a6": the ids as parse_vid_pid takes them, the way every program
+// prints them.
+[[nodiscard]] std::string vid_pid_text(std::uint16_t vendor_id, std::uint16_t product_id);
 // Parses one side of a selector; nullopt when it is not a 16-bit hex number.
 [[nodiscard]] std::optional<std::uint16_t> parse_hex_u16(std::string_view text);
 
