@@ -25,29 +25,17 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 
-# The licence notices, one file each: the vendored sources' own files, and
-# Debian's copyright files for the header-only libraries and the MinGW-w64
-# and GCC run-times that -static puts into the programs.
-set(vexil_notices
-  "hidapi.txt|${PROJECT_SOURCE_DIR}/third_party/hidapi/LICENSE.txt"
-  "hidapi-bsd.txt|${PROJECT_SOURCE_DIR}/third_party/hidapi/LICENSE-bsd.txt"
-  "glfw.txt|${PROJECT_SOURCE_DIR}/third_party/glfw/LICENSE.md"
-  "dear-imgui.txt|${PROJECT_SOURCE_DIR}/third_party/imgui/LICENSE.txt"
-  "fmt.txt|/usr/share/doc/libfmt-dev/copyright"
-  "spdlog.txt|/usr/share/doc/libspdlog-dev/copyright"
-  "cli11.txt|/usr/share/doc/libcli11-dev/copyright"
-  "nlohmann-json.txt|/usr/share/doc/nlohmann-json3-dev/copyright"
-  "stb.txt|/usr/share/doc/libstb-dev/copyright"
-  "mingw-w64-runtime.txt|/usr/share/doc/mingw-w64-x86-64-dev/copyright"
-  "gcc-runtime.txt|/usr/share/doc/gcc-mingw-w64-base/copyright")
-foreach(row IN LISTS vexil_notices)
+# The licence notices, one file each (data/notices.txt): the vendored
+# sources' own files, and Debian's copyright files for the header-only
+# libraries and the MinGW-w64 and GCC run-times that -static puts into the
+# programs.
+include(${PROJECT_SOURCE_DIR}/cmake/notices.cmake)
+vexil_notices(notices windows)
+foreach(row IN LISTS notices)
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 name)
   list(GET row 1 file)
-  if(NOT EXISTS ${file})
-    message(FATAL_ERROR "${file} is missing: run scripts/setup")
-  endif()
-  install(FILES ${file} DESTINATION licenses RENAME ${name})
+  install(FILES ${file} DESTINATION licenses RENAME ${name}.txt)
 endforeach()
 
 set(CPACK_GENERATOR ZIP NSIS)
@@ -74,19 +62,68 @@ set(CPACK_NSIS_MUI_ICON ${VEXIL_WINDOWS_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${VEXIL_WINDOWS_ICON})
 # Offers to put bin\ on PATH for vexil.exe; "Do not add" is preselected.
 set(CPACK_NSIS_MODIFY_PATH ON)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 # The options page (data/windows/nsis/, found before CPack's own) also
 # offers, unticked, to start the battery tray at sign-in: the same Run value
-# `vexil-tray --autostart on` writes. The uninstaller removes that value,
-# however it was written. A silent install leaves it alone.
+# `vexil-tray --autostart on` writes. Ticking it adds the value when there is
+# none; an existing one, with the options it carries, is kept. The
+# uninstaller removes the value, however it was written. A silent install
+# leaves it alone.
 set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/data/windows/nsis)
+# An upgrade: installing over an installed Vexil first runs its uninstaller
+# (in its folder, waited for, with CPack's question, which a silent install
+# answers yes). That uninstaller deletes the tray's Run value, as a real
+# uninstall must, so the installer reads the value before and writes it back
+# after, unchanged: the user's choice and its options survive every upgrade,
+# whichever version is installed. CPack's own uninstall-before-install
+# (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL) runs before any command of
+# ours could read the value, so this step takes its place.
 # CPack copies these into its configuration file unescaped, which takes
 # one level of backslashes: "\\" there is one backslash in the script.
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS [=[
+  ReadRegStr $R9 HKLM 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@' 'UninstallString'
+  StrCmp $R9 '' vexil_installed_version_done
+  MessageBox MB_YESNOCANCEL|MB_ICONEXCLAMATION 'Vexil is already installed. Do you want to uninstall the old version before installing the new one?' /SD IDYES IDYES vexil_remove_installed_version IDNO vexil_installed_version_done
+  Abort
+vexil_remove_installed_version:
+  ; UninstallString is the quoted path of Uninstall.exe in the installed folder.
+  StrCpy $R8 $R9 1
+  StrCmp $R8 '\"' 0 +2
+    StrCpy $R9 $R9 '' 1
+  StrCpy $R8 $R9 1 -1
+  StrCmp $R8 '\"' 0 +2
+    StrCpy $R9 $R9 -1
+  StrCpy $R8 $R9 -14
+  ; The Run value as it is, if there is one ($R6 = 1).
+  ClearErrors
+  ReadRegStr $R7 HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Vexil tray'
+  StrCpy $R6 1
+  IfErrors 0 +2
+    StrCpy $R6 0
+  ClearErrors
+  ExecWait '\"$R9\" /S _?=$R8'
+  StrCpy $R5 0
+  IfErrors 0 +2
+    StrCpy $R5 1
+  StrCmp $R6 1 0 +2
+    WriteRegStr HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Vexil tray' $R7
+  StrCmp $R5 1 0 +3
+    MessageBox MB_OK|MB_ICONSTOP 'Uninstall failed.' /SD IDOK
+    Abort
+  ; Run in its folder, the uninstaller could not delete itself.
+  Delete '$R9'
+  RMDir $R8
+  SetOutPath $INSTDIR
+vexil_installed_version_done:
+]=])
+string(CONFIGURE "${CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS}" CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS @ONLY)
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   !insertmacro MUI_INSTALLOPTIONS_READ $0 'NSIS.InstallOptions.ini' 'Field 6' 'State'
-  StrCmp $0 '1' 0 +2
-    WriteRegStr HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Vexil tray' '\"$INSTDIR\\bin\\vexil-tray.exe\"'
+  StrCmp $0 '1' 0 +5
+    ClearErrors
+    ReadRegStr $1 HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Vexil tray'
+    IfErrors 0 +2
+      WriteRegStr HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Vexil tray' '\"$INSTDIR\\bin\\vexil-tray.exe\"'
 ]=])
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
   DeleteRegValue HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Vexil tray'

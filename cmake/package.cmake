@@ -19,10 +19,12 @@ if(date_error)
 endif()
 if(BUILD_TESTING)
   add_test(NAME cmake_release_date COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/test/release_date_test.cmake)
+  add_test(NAME cmake_debian_copyright
+    COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/test/debian_copyright_test.cmake)
 endif()
 
-# copyright: machine-readable, with the license's terms as its body (blank
-# lines become " .").
+# copyright: machine-readable, first Vexil's own licence with its terms as
+# its body (blank lines become " .").
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
 string(FIND "${license}" "Permission is hereby granted" grant)
 if(grant LESS 0)
@@ -32,6 +34,32 @@ string(SUBSTRING "${license}" ${grant} -1 license)
 string(STRIP "${license}" license)
 string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
 string(REGEX REPLACE "\n" "\n " VEXIL_LICENSE_TEXT " ${license}")
+# Then a Files paragraph for each library compiled into the programs
+# (data/notices.txt), from the copyright file of the Debian package it comes
+# from, and the texts of the licences those name, each once.
+include(${PROJECT_SOURCE_DIR}/cmake/notices.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/debian_copyright.cmake)
+find_program(DPKG_QUERY dpkg-query REQUIRED)
+vexil_notices(compiled_in deb)
+set(VEXIL_COMPILED_IN_COPYRIGHT "")
+set(licenses "")
+foreach(row IN LISTS compiled_in)
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 1 file)
+  list(GET row 2 patterns)
+  if(NOT file MATCHES "^/usr/share/doc/([^/]+)/copyright$")
+    message(FATAL_ERROR "data/notices.txt: a deb notice is a Debian package's copyright file, not ${file}")
+  endif()
+  set(source_package ${CMAKE_MATCH_1})
+  execute_process(COMMAND ${DPKG_QUERY} -W -f=\${Version} ${source_package}
+    OUTPUT_VARIABLE source_version COMMAND_ERROR_IS_FATAL ANY)
+  vexil_dep5_compiled_in(paragraph licenses COPYRIGHT ${file} FILES "${patterns}"
+    SOURCE "${source_package} ${source_version}")
+  string(APPEND VEXIL_COMPILED_IN_COPYRIGHT "\n\n${paragraph}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+endforeach()
+vexil_dep5_license_paragraphs(license_paragraphs "${licenses}")
+string(APPEND VEXIL_COMPILED_IN_COPYRIGHT "${license_paragraphs}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${debian_dir}/copyright @ONLY)
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${debian_dir}/changelog @ONLY)

@@ -15,11 +15,7 @@ if(CHILD)
   return()
 endif()
 
-set(failures 0)
-macro(fail text)
-  message(SEND_ERROR "${text}")
-  math(EXPR failures "${failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/script_checks.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 foreach(file IN ITEMS src/linux/wait.cpp src/posix/wait.cpp src/posix/log_file.cpp src/win32/wait.cpp
@@ -66,16 +62,9 @@ foreach(case IN LISTS missing)
   list(GET fields 2 posix)
   list(GET fields 3 concern)
   list(GET fields 4 expected)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DCHILD=ON -DWORK_DIR=${WORK_DIR} -DVEXIL_PLATFORM_NAME=${name}
-      -DVEXIL_PLATFORM_FOLDER=${folder} -DVEXIL_POSIX=${posix} -DCONCERN=${concern} -P ${CMAKE_CURRENT_LIST_FILE}
-    RESULT_VARIABLE status ERROR_VARIABLE error)
-  # CMake wraps the message over indented lines.
-  string(REGEX REPLACE "[ \n]+" " " error "${error}")
-  if(status EQUAL 0)
-    fail("${name}: the missing concern '${concern}' was accepted")
-  elseif(NOT error MATCHES "${expected}")
-    fail("${name}: the missing concern '${concern}' said: ${error}")
-  endif()
+  expect_script_error("${name}, the missing concern '${concern}'" "${expected}" -DCHILD=ON -DWORK_DIR=${WORK_DIR}
+    -DVEXIL_PLATFORM_NAME=${name} -DVEXIL_PLATFORM_FOLDER=${folder} -DVEXIL_POSIX=${posix} -DCONCERN=${concern}
+    -P ${CMAKE_CURRENT_LIST_FILE})
 endforeach()
 
 if(failures GREATER 0)

@@ -3,11 +3,7 @@
 # cmake -P release_date_test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../release_date.cmake)
 
-set(failures 0)
-macro(fail text)
-  message(SEND_ERROR "${text}")
-  math(EXPR failures "${failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/script_checks.cmake)
 
 # date | expected (date -u -d DATE '+%a, %d %b %Y %H:%M:%S +0000')
 set(valid

@@ -82,10 +82,19 @@ struct ClassifyRule {
 // Tested in this order against the lowered description; the first hit wins,
 // so a text naming both a permission and a missing device is a permission
 // problem.
+//
+// On Windows hidapi writes "<call>: (0x<code>) <the system's text>". A
+// refused open is access denied (5), or a sharing violation (32) when another
+// program opened the mouse for itself alone: both get the advice for a
+// refused open. The code in parentheses reads the same in every language
+// Windows speaks; the English texts come from other callers too.
 constexpr std::array CLASSIFY_RULES{
     ClassifyRule{"permission", ErrorKind::PermissionDenied},
     ClassifyRule{"eacces", ErrorKind::PermissionDenied},
     ClassifyRule{"access is denied", ErrorKind::PermissionDenied},
+    ClassifyRule{"(0x00000005)", ErrorKind::PermissionDenied},
+    ClassifyRule{"being used by another process", ErrorKind::PermissionDenied},
+    ClassifyRule{"(0x00000020)", ErrorKind::PermissionDenied},
     ClassifyRule{"no such device", ErrorKind::Disconnected},
     ClassifyRule{"disconnect", ErrorKind::Disconnected},
     ClassifyRule{"not connected", ErrorKind::Disconnected},

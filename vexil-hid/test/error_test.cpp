@@ -137,6 +137,10 @@ TEST_P(Classify, PicksTheFirstMatchingRule) {
         // A matched text is discarded.
         EXPECT_EQ(error.hid_description(), "");
     }
+    if (c.kind == ErrorKind::PermissionDenied) {
+        // Every refused open gets the platform's advice.
+        EXPECT_EQ(error.message(), test::expected_permission_denied_message());
+    }
 }
 
 const ClassifyCase CLASSIFY_CASES[] = {
@@ -153,6 +157,23 @@ const ClassifyCase CLASSIFY_CASES[] = {
     {"WindowsAccessDenied", "Access is denied. (os error 5)", ErrorKind::PermissionDenied},
     {"WindowsNotConnected", "The device is not connected.", ErrorKind::Disconnected},
     {"WindowsOtherFailure", "The parameter is incorrect. (os error 87)", ErrorKind::Hid},
+    {"WindowsSharingViolation",
+     "The process cannot access the file because it is being used by another process.",
+     ErrorKind::PermissionDenied},
+    // hidapi's Windows texts: the call, the error code, the system's text.
+    // Another program opened the mouse for itself alone: a sharing violation.
+    {"HidapiSharingViolation",
+     "open_device: (0x00000020) The process cannot access the file because it is being used by another "
+     "process.",
+     ErrorKind::PermissionDenied},
+    {"HidapiSharingViolationGerman",
+     "open_device: (0x00000020) Der Prozess kann nicht auf die Datei zugreifen, da sie von einem anderen "
+     "Prozess verwendet wird.",
+     ErrorKind::PermissionDenied},
+    {"HidapiAccessDeniedGerman", "open_device: (0x00000005) Zugriff verweigert", ErrorKind::PermissionDenied},
+    {"HidapiDeviceNotFunctioning",
+     "hid_read_timeout/GetOverlappedResult: (0x0000001F) A device attached to the system is not functioning.",
+     ErrorKind::Hid},
     // Errno names, in any letter case.
     {"Eacces", "open failed: EACCES", ErrorKind::PermissionDenied},
     {"Enoent", "open failed: ENOENT", ErrorKind::Disconnected},
