@@ -32,9 +32,9 @@ set(VEXIL_CLI_PLATFORM_CONCERNS udev_rule rule_file run_program udev_install)
 set(VEXIL_CLI_PLATFORM_TEST_CONCERNS udev_rule udev_install list_shadow)
 set(VEXIL_CLI_BINARY_TEST_CONCERNS udev_command)
 set(VEXIL_GUI_PLATFORM_TEST_CONCERNS fonts)
-# The tray's StatusNotifierItem, its menu, notifications and event loop on
-# the session bus.
-set(VEXIL_TRAY_PLATFORM_CONCERNS bus status_notifier_item dbus_menu notifications event_loop)
+# The tray's StatusNotifierItem, its menu and notifications on the session
+# bus (the tray host runs them on sd-event).
+set(VEXIL_TRAY_PLATFORM_CONCERNS bus status_notifier_item dbus_menu notifications)
 # The tray's parts tested alone: starting a program, the autostart entry,
 # the item's icon bytes.
 set(VEXIL_TRAY_PLATFORM_TEST_CONCERNS launch autostart status_notifier_item)

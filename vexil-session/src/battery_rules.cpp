@@ -16,7 +16,21 @@ std::chrono::seconds BatteryRules::interval() const noexcept {
     return asleep() ? ASLEEP_INTERVAL : AWAKE_INTERVAL;
 }
 
-std::optional<BatteryAlert> BatteryRules::record(const Result<BatteryCharge>& reading, ClockTime at) {
+std::optional<BatteryAlert> BatteryRules::record(const Result<BatteryCharge>& reading, ClockTime at,
+                                                 ReadingKind kind) {
+    if (kind == ReadingKind::OnDemand) {
+        // Shown, but counted towards nothing (see the class): a failure
+        // leaves everything as it was, a 0 is shown only once the schedule
+        // confirmed it, and a good level ends "asleep" (the mouse answered)
+        // without touching the runs below the thresholds, a run of
+        // failures short of sleep, or a 0 waiting for its confirmation.
+        if (!reading || (reading->level_percent == 0 && !(shown_ && shown_->level_percent == 0)))
+            return std::nullopt;
+        if (asleep()) failures_ = 0;
+        shown_ = *reading;
+        read_at_ = at;
+        return std::nullopt;
+    }
     // A failed read says nothing about the level: it counts towards sleep
     // and leaves the last good value and the runs below the thresholds as
     // they were (the readings either side of it are still consecutive).

@@ -38,7 +38,7 @@ std::chrono::seconds BatteryWatch::interval() const noexcept {
     return view_.mouse == BatteryView::Mouse::Present ? rules_.interval() : BatteryRules::AWAKE_INTERVAL;
 }
 
-BatteryWatch::Update BatteryWatch::read(ClockTime now) {
+BatteryWatch::Update BatteryWatch::read(ClockTime now, ReadingKind kind) {
     if (!device_) open();
     if (!device_) return {view_, std::nullopt};
 
@@ -53,7 +53,7 @@ BatteryWatch::Update BatteryWatch::read(ClockTime now) {
     }
     if (!reading) log_debug("could not read the battery", reading.error());
 
-    const std::optional<BatteryAlert> alert = rules_.record(reading, now);
+    const std::optional<BatteryAlert> alert = rules_.record(reading, now, kind);
     view_.charge = rules_.shown();
     view_.read_at = rules_.read_at();
     view_.asleep = rules_.asleep();

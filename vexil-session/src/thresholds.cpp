@@ -6,16 +6,17 @@
 
 namespace vexil::session {
 
-std::optional<std::string> check_thresholds(WarningThresholds thresholds) {
-    constexpr std::uint8_t MAX_PERCENT = 100;
-    if (thresholds.warn < 1 || thresholds.warn > MAX_PERCENT) {
-        return fmt::format("--warn must be from 1 to 100 (got {})", thresholds.warn);
+std::expected<WarningThresholds, std::string> check_thresholds(int warn, int critical) {
+    constexpr int MAX_PERCENT = 100;
+    if (warn < 1 || warn > MAX_PERCENT) {
+        return std::unexpected(fmt::format("--warn must be from 1 to 100 (got {})", warn));
     }
-    if (thresholds.critical != 0 && thresholds.critical >= thresholds.warn) {
-        return fmt::format("--critical must be below --warn ({}), or 0 to turn it off (got {})",
-                           thresholds.warn, thresholds.critical);
+    if (critical < 0 || (critical != 0 && critical >= warn)) {
+        return std::unexpected(fmt::format(
+            "--critical must be below --warn ({}), or 0 to turn it off (got {})", warn, critical));
     }
-    return std::nullopt;
+    return WarningThresholds{.warn = static_cast<std::uint8_t>(warn),
+                             .critical = static_cast<std::uint8_t>(critical)};
 }
 
 }  // namespace vexil::session

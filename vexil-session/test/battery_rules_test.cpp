@@ -31,14 +31,18 @@ const Result<BatteryCharge> TIMEOUT = std::unexpected(DeviceError::command_timeo
 const Result<BatteryCharge> NO_ANSWER = std::unexpected(DeviceError::deadline_passed());
 const Result<BatteryCharge> MISMATCH = std::unexpected(DeviceError::response_mismatch());
 
+constexpr ReadingKind ON_DEMAND = ReadingKind::OnDemand;
+
 // One reading and what follows from it: the line shown (the mouse is
-// called "M"), the warning, and the seconds until the next reading, which
-// also steps the clock.
+// called "M"), the warning, and the seconds until the next scheduled
+// reading, which also steps the clock after a scheduled reading. A reading
+// on demand comes between two scheduled ones, at the same minute.
 struct Step {
     Result<BatteryCharge> reading;
     std::string line;
     Alert alert;
     int next_in;
+    ReadingKind kind = ReadingKind::Scheduled;
 };
 
 struct Scenario {
@@ -200,6 +204,44 @@ const Scenario SCENARIOS[] = {
          {level(0), "M: asleep, battery not read yet", NONE, ASLEEP},
          {level(70), "M: 70 %", NONE, AWAKE},
      }},
+    // Clicking Refresh on a sleeping mouse that answers 0 must not make a
+    // confirmed 0 out of a lone one.
+    {"ZerosOnDemandConfirmNothing",
+     DEFAULT,
+     {
+         {level(40), "M: 40 %", NONE, AWAKE},
+         {level(0), "M: 40 %", NONE, AWAKE},
+         {level(0), "M: 40 %", NONE, AWAKE, ON_DEMAND},
+         {level(0), "M: 40 %", NONE, AWAKE, ON_DEMAND},
+         {level(0), "M: 40 %", NONE, AWAKE, ON_DEMAND},
+         {level(0), "M: 0 %", NONE, AWAKE},
+         // Confirmed by the schedule: a 0 on demand is shown, and warns not.
+         {level(0), "M: 0 %", NONE, AWAKE, ON_DEMAND},
+         {level(0), "M: 0 %", CRITICAL, AWAKE},
+     }},
+    {"ReadingsOnDemandNeitherCountNorResetAWarning",
+     DEFAULT,
+     {
+         {level(50), "M: 50 %", NONE, AWAKE},
+         {level(14), "M: 14 %", NONE, AWAKE},
+         {level(13), "M: 13 %", NONE, AWAKE, ON_DEMAND},
+         {level(20), "M: 20 %", NONE, AWAKE, ON_DEMAND},
+         {level(13), "M: 13 %", LOW, AWAKE},
+     }},
+    {"FailuresOnDemandAreNotSleep",
+     DEFAULT,
+     {
+         {level(50), "M: 50 %", NONE, AWAKE},  // 14:00
+         {TIMEOUT, "M: 50 %", NONE, AWAKE, ON_DEMAND},
+         {NO_ANSWER, "M: 50 %", NONE, AWAKE, ON_DEMAND},
+         {TIMEOUT, "M: 50 %", NONE, AWAKE},  // 14:01
+         {TIMEOUT, "M: 50 %", NONE, AWAKE, ON_DEMAND},
+         {level(0), "M: 50 %", NONE, AWAKE, ON_DEMAND},
+         {TIMEOUT, "M: 50 % (asleep, read at 14:00)", NONE, ASLEEP},
+         // A mouse that answers on demand is awake again.
+         {level(49), "M: 49 %", NONE, AWAKE, ON_DEMAND},
+         {level(48), "M: 48 %", NONE, AWAKE},
+     }},
 };
 
 class BatteryRulesScenarios : public ::testing::TestWithParam<Scenario> {};
@@ -213,7 +255,7 @@ TEST_P(BatteryRulesScenarios, ShowsWarnsAndSchedulesAsScripted) {
         const ClockTime at{static_cast<std::uint8_t>(minutes / 60), static_cast<std::uint8_t>(minutes % 60)};
         SCOPED_TRACE(testing::Message()
                      << "reading " << index++ << " at " << minutes / 60 << ":" << minutes % 60);
-        const Alert alert = rules.record(step.reading, at);
+        const Alert alert = rules.record(step.reading, at, step.kind);
         BatteryView view;
         view.mouse = BatteryView::Mouse::Present;
         view.name = "M";
@@ -223,7 +265,7 @@ TEST_P(BatteryRulesScenarios, ShowsWarnsAndSchedulesAsScripted) {
         EXPECT_EQ(battery_line(view), step.line);
         EXPECT_EQ(alert, step.alert);
         EXPECT_EQ(rules.interval(), std::chrono::seconds(step.next_in));
-        minutes += step.next_in / 60;
+        if (step.kind == ReadingKind::Scheduled) minutes += step.next_in / 60;
     }
 }
 

@@ -122,26 +122,36 @@ TEST(BatteryNotices, TitleByAlertBodyWithLevel) {
 TEST(WarningThresholdsCheck, AcceptsOrSaysWhy) {
     struct Case {
         const char* name;
-        WarningThresholds thresholds;
-        std::optional<std::string> problem;
+        int warn;
+        int critical;
+        std::expected<WarningThresholds, std::string> checked;
     };
+    const auto refused = [](const char* why) { return std::unexpected(std::string(why)); };
     const Case cases[] = {
-        {"Defaults", {}, std::nullopt},
-        {"WarnAtMost", {100, 99}, std::nullopt},
-        {"WarnAtLeast", {1, 0}, std::nullopt},
-        {"CriticalOff", {15, 0}, std::nullopt},
-        {"CriticalJustBelow", {15, 14}, std::nullopt},
-        {"WarnZero", {0, 0}, "--warn must be from 1 to 100 (got 0)"},
-        {"WarnAbove100", {101, 5}, "--warn must be from 1 to 100 (got 101)"},
-        {"CriticalEqualsWarn",
-         {15, 15},
-         "--critical must be below --warn (15), or 0 to turn it off (got 15)"},
-        {"CriticalAboveWarn", {10, 20}, "--critical must be below --warn (10), or 0 to turn it off (got 20)"},
-        {"WarnOneCriticalOne", {1, 1}, "--critical must be below --warn (1), or 0 to turn it off (got 1)"},
+        {"Defaults", 15, 5, WarningThresholds{}},
+        {"WarnAtMost", 100, 99, WarningThresholds{100, 99}},
+        {"WarnAtLeast", 1, 0, WarningThresholds{1, 0}},
+        {"CriticalOff", 15, 0, WarningThresholds{15, 0}},
+        {"CriticalJustBelow", 15, 14, WarningThresholds{15, 14}},
+        {"WarnZero", 0, 0, refused("--warn must be from 1 to 100 (got 0)")},
+        {"WarnAbove100", 101, 5, refused("--warn must be from 1 to 100 (got 101)")},
+        // Values a byte cannot hold are named as given, not as narrowed.
+        {"WarnAboveAByte", 300, 5, refused("--warn must be from 1 to 100 (got 300)")},
+        {"WarnNegative", -5, 0, refused("--warn must be from 1 to 100 (got -5)")},
+        {"CriticalNegative", 15, -1,
+         refused("--critical must be below --warn (15), or 0 to turn it off (got -1)")},
+        {"CriticalAboveAByte", 15, 271,
+         refused("--critical must be below --warn (15), or 0 to turn it off (got 271)")},
+        {"CriticalEqualsWarn", 15, 15,
+         refused("--critical must be below --warn (15), or 0 to turn it off (got 15)")},
+        {"CriticalAboveWarn", 10, 20,
+         refused("--critical must be below --warn (10), or 0 to turn it off (got 20)")},
+        {"WarnOneCriticalOne", 1, 1,
+         refused("--critical must be below --warn (1), or 0 to turn it off (got 1)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(check_thresholds(c.thresholds), c.problem);
+        EXPECT_EQ(check_thresholds(c.warn, c.critical), c.checked);
     }
 }
 

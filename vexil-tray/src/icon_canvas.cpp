@@ -6,10 +6,6 @@
 
 namespace vexil::tray {
 
-Colour scaled(Colour colour, float factor) {
-    return {colour.red * factor, colour.green * factor, colour.blue * factor, colour.alpha};
-}
-
 float rounded_box_distance(Point p, Bounds box, float radius) {
     const float centre_x = (box.left + box.right) / 2;
     const float centre_y = (box.top + box.bottom) / 2;

@@ -32,8 +32,6 @@ struct Colour {
     float alpha = 1;
 };
 
-[[nodiscard]] Colour scaled(Colour colour, float factor);
-
 // Distances from a point to a rounded rectangle, a line segment and a
 // closed polygon: negative inside (0 on a segment).
 [[nodiscard]] float rounded_box_distance(Point p, Bounds box, float radius);
@@ -43,8 +41,6 @@ struct Colour {
 class Canvas {
 public:
     explicit Canvas(int size);
-
-    [[nodiscard]] int size() const noexcept { return size_; }
 
     // Paints `colour` where distance(point) <= 0, over what is there. Only
     // pixels touching `bounds` are visited, so it must hold the shape.

@@ -44,9 +44,7 @@ int run(int argc, char** argv) {
         fmt::print(stderr, "vexil-tray: {}\n", hid.error().message());
         return 1;
     }
-    return vexil::tray::run_tray(
-        {.watch = vexil::session::BatteryWatch(*hid, options->selector, options->thresholds),
-         .thresholds = options->thresholds});
+    return vexil::tray::run_tray(vexil::session::BatteryWatch(*hid, options->selector, options->thresholds));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The tray's logic, apart from any platform: it asks the session layer's
-// watch for readings at the times the rules give, and hands what to show
-// and what to notify to the platform's host.
+// watch for readings at the times the rules give or when asked, and hands
+// what to show and what to notify to the platform's host.
 #pragma once
 
 #include <chrono>
@@ -9,38 +9,38 @@
 #include <vector>
 #include <vexil/session.hpp>
 
-#include "icon.hpp"
+#include "tray_host.hpp"
 
 namespace vexil::tray {
 
-// Everything a host shows at one moment.
-struct TrayShown {
-    std::string line;  // tooltip title and the menu's first (disabled) line
-    session::TrayStatus status = session::TrayStatus::Passive;
-    IconFace face;
-    bool operator==(const TrayShown&) const = default;
-};
+// The name one tray per selection owns (the session bus name on Linux, a
+// Local\ mutex on Windows): "io.github.vexil.Tray" for any mouse,
+// "io.github.vexil.Tray.d1532_007d" for --device 1532:007d.
+[[nodiscard]] std::string instance_name(const std::optional<DeviceSelector>& selector);
 
-// What a platform's tray does for the logic.
-class TrayHost {
-public:
-    virtual ~TrayHost() = default;
-    // Updates icon, tooltip, status and menu line.
-    virtual void show(const TrayShown& shown) = 0;
-    // Shows a notification in place of the previous one.
-    virtual void notify(const session::BatteryNotice& notice) = 0;
-};
+// Printed by a second tray for the same selection, which then exits 0.
+inline constexpr std::string_view ALREADY_RUNNING = "vexil-tray is already running";
 
-// The watch plus what the host last showed. Hosts call the on_* functions
-// from their event loop and sleep until next_reading().
+// The watch plus what the host last showed. Hosts call these from their
+// event loop and sleep until next_reading().
 class Tray {
 public:
-    Tray(session::BatteryWatch watch, session::WarningThresholds thresholds, TrayHost& host);
+    using Instant = std::chrono::steady_clock::time_point;
+    // A reading asked for this soon after the last one is merged into it.
+    static constexpr std::chrono::seconds MERGE_WINDOW{5};
 
-    // A reading now: at start, at a scheduled time, when the menu opens,
-    // on "Refresh", after a resume. Shows the result (the first time, and
-    // then when it changed) and notifies if needed.
-    void read_now(session::ClockTime now);
+    Tray(session::BatteryWatch watch, TrayHost& host);
+
+    // A reading now, of either kind: scheduled at start, when the timer
+    // fires and at a wake; on demand when the menu opens or on "Refresh"
+    // (after ask_reading()). Shows the result (the first time, and then
+    // what changed) and notifies if needed.
+    void read(session::ReadingKind kind, session::ClockTime now, Instant instant);
+    // A reading is wanted on demand. True when the host should make one
+    // (once, soon, as read(OnDemand)); false when the request is merged
+    // into one still to come or one that started less than MERGE_WINDOW
+    // ago, so a burst of requests costs at most one reading.
+    [[nodiscard]] bool ask_reading(Instant instant);
     // Delay until the next scheduled reading.
     [[nodiscard]] std::chrono::seconds next_reading() const noexcept;
     // What to show; before the first reading, the state of no reading.
@@ -48,13 +48,17 @@ public:
     // The arguments "Open Vexil" starts vexil-gui with: "--device VID:PID"
     // for the watched mouse, nothing without one.
     [[nodiscard]] std::vector<std::string> window_arguments() const;
+    // "Open Vexil", or activating the icon: starts the window on the
+    // watched mouse, and logs when it cannot.
+    void open_window() const;
 
 private:
     session::BatteryWatch watch_;
-    session::WarningThresholds thresholds_;
     TrayHost* host_;
     TrayShown shown_;
     bool shown_once_ = false;
+    bool reading_pending_ = false;
+    std::optional<Instant> last_reading_;
 };
 
 }  // namespace vexil::tray

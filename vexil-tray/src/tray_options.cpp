@@ -5,25 +5,10 @@
 #include <fmt/ostream.h>
 
 #include <CLI/CLI.hpp>
-#include <cstdint>
-#include <limits>
 #include <ostream>
 #include <vexil/program.hpp>
 
 namespace vexil::tray {
-namespace {
-
-// A threshold as given, narrowed without wrapping: a value outside 0..255
-// becomes 255, which check_thresholds refuses for either threshold.
-std::uint8_t narrow_threshold(int value) noexcept {
-    if (value < 0 || value > std::numeric_limits<std::uint8_t>::max()) {
-        return std::numeric_limits<std::uint8_t>::max();
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
-}  // namespace
-
 std::expected<TrayOptions, int> parse_tray_options(const std::vector<std::string>& arguments,
                                                    std::ostream& out, std::ostream& err) {
     const session::WarningThresholds defaults;
@@ -58,11 +43,12 @@ std::expected<TrayOptions, int> parse_tray_options(const std::vector<std::string
 
     TrayOptions options;
     options.verbose = shared.verbose();
-    options.thresholds = {.warn = narrow_threshold(warn), .critical = narrow_threshold(critical)};
-    if (const auto refused = session::check_thresholds(options.thresholds)) {
-        fmt::print(err, "{}\n", *refused);
+    const auto thresholds = session::check_thresholds(warn, critical);
+    if (!thresholds) {
+        fmt::print(err, "{}\n", thresholds.error());
         return std::unexpected(program::USAGE_ERROR);
     }
+    options.thresholds = *thresholds;
     const auto device = program::parse_option("--device", shared.device(), parse_vid_pid, err);
     if (!device) return std::unexpected(device.error());
     options.selector = *device;

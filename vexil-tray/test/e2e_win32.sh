@@ -19,11 +19,13 @@
 #    window maps, and is closed). Opening the icon's menu (a right click)
 #    reads the battery; its last item, "Quit", ends the program with
 #    status 0 and takes the icon away.
-# 3. With the mouse at 10 %, below --warn: the second reading (the menu's)
-#    raises the warning as the icon's balloon, which Wine shows as a window
-#    of its explorer. A close request (taskkill without /f posts WM_CLOSE to
-#    the program's windows, as Windows' own taskkill does) then ends the
-#    program with status 0.
+# 3. With the mouse at 10 %, below --warn: a second tray for the same mouse
+#    says it is already running and exits 0. The menu's reading raises no
+#    warning; the second scheduled reading, a minute after the first, raises
+#    it as the icon's balloon, which Wine shows as a window of its explorer.
+#    A close request (taskkill without /f posts WM_CLOSE to the program's
+#    windows, as Windows' own taskkill does) then ends the program with
+#    status 0.
 set -u
 programs=$1
 build=$2
@@ -98,7 +100,9 @@ within 600 window_shown || fail "open: vexil-gui.exe did not start"
 "$closer" "$title" 30000 || fail "open: could not close vexil-gui.exe's window"
 within 300 absent window_shown || fail "open: vexil-gui.exe's window stayed"
 
-# The menu reads the battery as it opens; "Quit" is its last item.
+# The menu reads the battery as it opens, once 5 s have passed since the
+# last reading; "Quit" is its last item.
+sleep 5
 before=$(count read "$work/menu.log")
 xdotool mousemove --window "$(tray_window)" 8 8 click 3
 within 100 menu_shown || fail "menu: the icon's menu did not open"
@@ -116,13 +120,23 @@ start low 10
 within 600 icon_shown || fail "low: no icon in '$tray_title'"
 wait_for read 2 "$work/low.log" 600 || fail "low: the battery reads did not reach the mouse"
 balloon_shown && fail "low: a balloon after one reading"
+# One tray per selection: the mutex is taken before the mouse is touched.
+env -u VEXIL_LOG -u VEXIL_LOG_STYLE HIDSIM_MICE="00a6,battery=10" HIDSIM_LOG="$work/again.log" \
+    wine "$programs/vexil-tray.exe" <>/dev/null >"$work/again.out" 2>&1 || fail "again: exit status $?"
+logged again "vexil-tray is already running" || fail "again: said '$(cat "$work/again.out")'"
+[ "$(count write "$work/again.log")" -eq 0 ] || fail "again: the second tray read the mouse"
+# A reading on demand, 5 s after the first, shows but never warns.
+sleep 5
+before=$(count read "$work/low.log")
 xdotool mousemove --window "$(tray_window)" 8 8 click 3
 within 100 menu_shown || fail "low: the icon's menu did not open"
-within 100 balloon_shown || fail "low: no balloon after the second reading"
-within 50 logged low 'notified "Mouse battery low: Razer Viper V2 Pro (Wireless): 10 %"' ||
-    fail "low: the balloon's texts were not given"
+wait_for read $((before + 2)) "$work/low.log" 100 || fail "low: opening the menu read nothing"
 # A click elsewhere dismisses the menu.
 xdotool mousemove 600 500 click 1
+balloon_shown && fail "low: a balloon after a reading on demand"
+within 900 balloon_shown || fail "low: no balloon after the second scheduled reading"
+within 50 logged low 'notified "Mouse battery low: Razer Viper V2 Pro (Wireless): 10 %"' ||
+    fail "low: the balloon's texts were not given"
 quiet wine taskkill /im vexil-tray.exe
 expect_exit_success low "a close request"
 

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Refused {
     const char* name;
     std::vector<std::string> arguments;
-    const char* message;  // a part of what is printed on stderr
+    const char* message;  // what is printed on stderr, or a part of it
 };
 
 class TrayOptionsRefused : public testing::TestWithParam<Refused> {};
@@ -104,13 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TrayOptionsRefused,
     testing::Values(Refused{"WarnZero", {"--warn", "0"}, "--warn"},
                     Refused{"WarnAbove100", {"--warn", "101"}, "--warn"},
-                    // Would wrap to 44 if narrowed carelessly.
-                    Refused{"WarnFarAbove", {"--warn", "300"}, "--warn"},
-                    Refused{"WarnNegative", {"--warn", "-5"}, "--warn"},
+                    // Named as typed: neither wrapped to 44 nor clamped to 255.
+                    Refused{"WarnFarAbove", {"--warn", "300"}, "--warn must be from 1 to 100 (got 300)"},
+                    Refused{"WarnNegative", {"--warn", "-5"}, "--warn must be from 1 to 100 (got -5)"},
                     Refused{"WarnNotANumber", {"--warn", "low"}, "--warn"},
                     Refused{"CriticalEqualToWarn", {"--critical", "15"}, "--critical"},
                     Refused{"CriticalAboveWarn", {"--warn", "10", "--critical", "20"}, "--critical"},
-                    Refused{"CriticalNegative", {"--critical", "-1"}, "--critical"},
+                    Refused{"CriticalNegative",
+                            {"--critical", "-1"},
+                            "--critical must be below --warn (15), or 0 to turn it off (got -1)"},
+                    Refused{"CriticalFarAbove",
+                            {"--warn", "20", "--critical", "1000"},
+                            "--critical must be below --warn (20), or 0 to turn it off (got 1000)"},
                     Refused{"BadDevice", {"--device", "razer"}, "invalid --device"},
                     Refused{"AutostartWord", {"--autostart", "yes"}, "--autostart"},
                     Refused{"Unknown", {"--colour"}, "--colour"}),

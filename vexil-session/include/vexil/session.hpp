@@ -216,9 +216,9 @@ struct WarningThresholds {
     bool operator==(const WarningThresholds&) const = default;
 };
 
-// Why these thresholds are refused ("--critical must be below --warn"), or
-// nullopt when they are valid.
-[[nodiscard]] std::optional<std::string> check_thresholds(WarningThresholds thresholds);
+// The thresholds as typed (any int, so an error names the value given), or
+// why they are refused ("--critical must be below --warn").
+[[nodiscard]] std::expected<WarningThresholds, std::string> check_thresholds(int warn, int critical);
 
 // A local wall-clock minute, for "asleep, read at 14:05".
 struct ClockTime {
@@ -229,6 +229,10 @@ struct ClockTime {
 
 enum class BatteryAlert : std::uint8_t { Low, CriticallyLow };
 
+// Why a reading is made: by the schedule (at start, every interval, at
+// wake), or on demand (the menu opening, "Refresh").
+enum class ReadingKind : std::uint8_t { Scheduled, OnDemand };
+
 // The rules for one mouse's readings. A reading is level and charging (two
 // exchanges); a failed one never becomes a value. A level of 0 is taken only
 // when the next reading confirms it. Two failed readings in a row make the
@@ -237,6 +241,12 @@ enum class BatteryAlert : std::uint8_t { Low, CriticallyLow };
 // needs two good readings in a row below its threshold, never while
 // charging, and re-arms after charging is seen or the level is back above
 // its threshold plus 10.
+// Only scheduled readings count towards confirming a 0, a warning's two
+// readings in a row and "asleep". A reading on demand updates what is
+// shown (a good level other than an unconfirmed 0) and ends "asleep" when
+// the mouse answers, but neither counts nor resets any run and never warns:
+// readings on demand come as fast as someone clicks, and counting them
+// would turn a sleeping mouse's lone 0 into a confirmed 0 and a false alarm.
 class BatteryRules {
 public:
     static constexpr std::chrono::seconds AWAKE_INTERVAL{60};
@@ -247,7 +257,8 @@ public:
     explicit BatteryRules(WarningThresholds thresholds) noexcept;
 
     // One reading's outcome, taken at `at`. Returns the warning it raises.
-    std::optional<BatteryAlert> record(const Result<BatteryCharge>& reading, ClockTime at);
+    std::optional<BatteryAlert> record(const Result<BatteryCharge>& reading, ClockTime at,
+                                       ReadingKind kind = ReadingKind::Scheduled);
 
     // The last good reading (a confirmed one), when it was taken, and
     // whether the mouse counts as asleep.
@@ -316,11 +327,14 @@ class BatteryWatch {
 public:
     BatteryWatch(HidContext& hid, std::optional<DeviceSelector> selector, WarningThresholds thresholds);
 
+    [[nodiscard]] const std::optional<DeviceSelector>& selector() const noexcept { return selector_; }
+    [[nodiscard]] WarningThresholds thresholds() const noexcept { return thresholds_; }
+
     struct Update {
         BatteryView view;
         std::optional<BatteryNotice> notice;
     };
-    Update read(ClockTime now);
+    Update read(ClockTime now, ReadingKind kind = ReadingKind::Scheduled);
 
     [[nodiscard]] const BatteryView& view() const noexcept { return view_; }
     // Until the next scheduled read: the rules' interval with a mouse,
@@ -339,20 +353,6 @@ private:
     std::string device_unit_;
     BatteryRules rules_;
     BatteryView view_;
-};
-
-// Tells that the system slept between two timer ticks: boot time counts
-// the sleep, monotonic time does not. Fed both clocks at each tick.
-class ResumeDetector {
-public:
-    // Less than this difference is scheduling noise, not a sleep.
-    static constexpr std::chrono::seconds SLACK{2};
-    // True when boot time advanced more than monotonic time (beyond SLACK)
-    // since the previous tick; false at the first.
-    bool tick(std::chrono::nanoseconds boottime, std::chrono::nanoseconds monotonic) noexcept;
-
-private:
-    std::optional<std::chrono::nanoseconds> last_gap_;
 };
 
 }  // namespace vexil::session

@@ -1,8 +1,10 @@
-// Owning handles for sd-bus objects, and the texts of its errors.
+// Owning handles for sd-bus and sd-event objects, and the texts of their
+// errors.
 #pragma once
 
 #include <spdlog/logger.h>
 #include <systemd/sd-bus.h>
+#include <systemd/sd-event.h>
 
 #include <memory>
 #include <string>
@@ -27,6 +29,16 @@ struct MessageUnref {
     void operator()(sd_bus_message* message) const noexcept { sd_bus_message_unref(message); }
 };
 using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
+
+struct EventUnref {
+    void operator()(sd_event* event) const noexcept { sd_event_unref(event); }
+};
+using Event = std::unique_ptr<sd_event, EventUnref>;
+
+struct EventSourceUnref {
+    void operator()(sd_event_source* source) const noexcept { sd_event_source_disable_unref(source); }
+};
+using EventSource = std::unique_ptr<sd_event_source, EventSourceUnref>;
 
 // "<what>: <the errno's text>" for sd-bus's negative errno results.
 [[nodiscard]] std::string bus_failure(std::string_view what, int negative_errno);

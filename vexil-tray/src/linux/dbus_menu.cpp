@@ -201,7 +201,7 @@ void handle_event(DbusMenu& self, std::int32_t id, std::string_view event) {
             self.actions().open_window();
             break;
         case REFRESH:
-            self.actions().read_now();
+            self.actions().ask_reading();
             break;
         case QUIT:
             self.actions().quit();
@@ -242,13 +242,14 @@ int event_group(sd_bus_message* call, void* self, sd_bus_error*) {
     return send(reply, r);
 }
 
-// The menu opening asks for a reading; a changed line reaches the host
-// through ItemsPropertiesUpdated, so the layout itself needs no update.
+// The menu opening asks for a reading, which runs after the reply; a
+// changed line reaches the open menu through ItemsPropertiesUpdated, so the
+// layout itself needs no update.
 int about_to_show(sd_bus_message* call, void* self, sd_bus_error*) {
     std::int32_t id = 0;
     const int r = sd_bus_message_read(call, "i", &id);
     if (r < 0) return r;
-    if (id == ROOT) menu(self).actions().read_now();
+    if (id == ROOT) menu(self).actions().ask_reading();
     return sd_bus_reply_method_return(call, "b", 0);
 }
 
@@ -260,7 +261,7 @@ int about_to_show_group(sd_bus_message* call, void* self, sd_bus_error*) {
     for (const std::int32_t id : ids) {
         if (!known(id)) unknown.push_back(id);
     }
-    if (contains(ids, ROOT)) menu(self).actions().read_now();
+    if (contains(ids, ROOT)) menu(self).actions().ask_reading();
     // No item needs an update (the first list); the second lists unknown ids.
     const Message reply = method_return(call, r);
     if (r >= 0) r = append_ids(reply.get(), {});
@@ -315,7 +316,6 @@ std::expected<void, std::string> DbusMenu::start() {
 }
 
 void DbusMenu::show_line(const std::string& line) {
-    if (line == line_) return;
     line_ = line;
     sd_bus_message* signal_raw = nullptr;
     int r = sd_bus_message_new_signal(bus_, &signal_raw, MENU_PATH, MENU_INTERFACE, "ItemsPropertiesUpdated");

@@ -21,7 +21,7 @@ public:
 
     // Exports the menu at /MenuBar.
     [[nodiscard]] std::expected<void, std::string> start();
-    // Sets the first line, and signals the change to the host.
+    // Sets the first line, which changed, and signals it to the host.
     void show_line(const std::string& line);
 
     [[nodiscard]] const std::string& line() const noexcept { return line_; }

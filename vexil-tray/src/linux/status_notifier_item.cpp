@@ -108,7 +108,9 @@ const sd_bus_vtable ITEM_VTABLE[] = {
     SD_BUS_PROPERTY("OverlayIconName", "s", get_constant_text, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", get_empty_pixmap, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("AttentionIconName", "s", get_constant_text, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", get_empty_pixmap, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    // The same drawn icon: a panel that switches to it on NeedsAttention
+    // still shows the level.
+    SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", get_icon_pixmap, 0, 0),
     SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", get_tool_tip, 0, 0),
     SD_BUS_PROPERTY("ItemIsMenu", "b", get_item_is_menu, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Menu", "o", get_menu, 0, SD_BUS_VTABLE_PROPERTY_CONST),
@@ -212,17 +214,16 @@ void StatusNotifierItem::emit(const char* member, const std::string* status) {
     }
 }
 
-void StatusNotifierItem::show(const TrayShown& shown) {
-    // Before the first show nothing was drawn: every part counts as changed.
-    const bool first = icons_.empty();
-    const TrayShown before = std::exchange(shown_, shown);
-    if (first || shown.face != before.face) {
+void StatusNotifierItem::show(const TrayShown& shown, TrayChanges changed) {
+    shown_ = shown;
+    if (changed.face) {
         icons_.clear();
         for (const int size : ICON_SIZES) icons_.push_back(network_order(render_icon(shown.face, size)));
         emit("NewIcon");
+        emit("NewAttentionIcon");
     }
-    if (first || shown.line != before.line) emit("NewToolTip");
-    if (first || shown.status != before.status) {
+    if (changed.line) emit("NewToolTip");
+    if (changed.status) {
         const std::string status = status_text(shown.status);
         emit("NewStatus", &status);
     }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bus.hpp"
-#include "tray.hpp"
 #include "tray_actions.hpp"
+#include "tray_host.hpp"
 
 namespace vexil::tray::dbus {
 
@@ -46,8 +46,8 @@ public:
     [[nodiscard]] std::expected<void, std::string> start();
     // Asks the watcher, if any, to show the item.
     void register_with_watcher();
-    // Updates what the item shows, and signals each part that changed.
-    void show(const TrayShown& shown);
+    // Updates what the item shows, and signals the parts that changed.
+    void show(const TrayShown& shown, TrayChanges changed);
 
     [[nodiscard]] const std::string& bus_name() const noexcept { return bus_name_; }
     [[nodiscard]] const TrayShown& shown() const noexcept { return shown_; }

@@ -6,6 +6,7 @@
 #include "tray_host.hpp"
 
 #include "platform.hpp"
+#include "tray.hpp"
 #include "tray_options.hpp"
 // clang-format off
 #include <windows.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -50,16 +52,19 @@ public:
     // ends; returns the exit status.
     [[nodiscard]] int run(Tray& tray);
 
-    void show(const TrayShown& shown) override;
+    void show(const TrayShown& shown, TrayChanges changed) override;
     void notify(const session::BatteryNotice& notice) override;
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     void on_icon_event(UINT event, POINT anchor);
-    // A reading now, then the timer set for the next one.
-    void read_now();
-    void open_window();
+    // A scheduled reading now, then the timer set for the next one.
+    void read_scheduled();
+    // The menu opening or "Refresh": a reading unless one was made less
+    // than Tray::MERGE_WINDOW ago. It runs at once: only the user's own
+    // clicks ask for it, and the menu shows the fresh line.
+    void read_on_demand();
     void end(int status);
 
     HINSTANCE instance_;
@@ -102,7 +107,7 @@ HostWindow::~HostWindow() {
 
 int HostWindow::run(Tray& tray) {
     tray_ = &tray;
-    read_now();
+    read_scheduled();
     MSG message{};
     BOOL got = 0;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
@@ -117,13 +122,15 @@ int HostWindow::run(Tray& tray) {
     return static_cast<int>(message.wParam);
 }
 
-void HostWindow::show(const TrayShown& shown) {
-    // The small icon size follows the display's scale.
-    win32::IconHandle icon = win32::make_icon(render_icon(shown.face, GetSystemMetrics(SM_CXSMICON)));
-    if (icon == nullptr) {
-        logger()->warn("cannot make the tray icon (error {})", GetLastError());
-    } else {
-        icon_handle_ = std::move(icon);  // the shell copied the previous one
+void HostWindow::show(const TrayShown& shown, TrayChanges changed) {
+    if (changed.face) {
+        // The small icon size follows the display's scale.
+        win32::IconHandle icon = win32::make_icon(render_icon(shown.face, GetSystemMetrics(SM_CXSMICON)));
+        if (icon == nullptr) {
+            logger()->warn("cannot make the tray icon (error {})", GetLastError());
+        } else {
+            icon_handle_ = std::move(icon);  // the shell copied the previous one
+        }
     }
     tip_ = win32::to_wide(shown.line);
     if (!icon_.show(icon_handle_.get(), tip_)) {
@@ -141,39 +148,36 @@ void HostWindow::notify(const session::BatteryNotice& notice) {
     }
 }
 
-void HostWindow::read_now() {
+void HostWindow::read_scheduled() {
     if (tray_ == nullptr) {
         return;
     }
-    tray_->read_now(local_clock_time());
+    tray_->read(session::ReadingKind::Scheduled, local_clock_time(), std::chrono::steady_clock::now());
     const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(tray_->next_reading());
     SetTimer(window_, READ_TIMER,
              static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(delay.count(), 1)), nullptr);
 }
 
-void HostWindow::open_window() {
-    if (tray_ == nullptr) {
-        return;
-    }
-    const auto program = window_program();
-    const auto arguments = tray_->window_arguments();
-    if (!launch(program, arguments)) {
-        logger()->warn("cannot start {} (error {})", program.filename().string(), GetLastError());
+void HostWindow::read_on_demand() {
+    if (tray_->ask_reading(std::chrono::steady_clock::now())) {
+        tray_->read(session::ReadingKind::OnDemand, local_clock_time(), std::chrono::steady_clock::now());
     }
 }
 
 void HostWindow::on_icon_event(UINT event, POINT anchor) {
+    if (tray_ == nullptr) {
+        return;
+    }
     switch (event) {
         case WM_CONTEXTMENU: {
             // The menu's line should be fresh when it opens.
-            read_now();
-            const std::wstring line = tray_ != nullptr ? win32::to_wide(tray_->shown().line) : std::wstring();
-            switch (win32::show_menu(window_, line, anchor)) {
+            read_on_demand();
+            switch (win32::show_menu(window_, win32::to_wide(tray_->shown().line), anchor)) {
                 case win32::MenuChoice::Open:
-                    open_window();
+                    tray_->open_window();
                     break;
                 case win32::MenuChoice::Refresh:
-                    read_now();
+                    read_on_demand();
                     break;
                 case win32::MenuChoice::Quit:
                     end(0);
@@ -185,7 +189,7 @@ void HostWindow::on_icon_event(UINT event, POINT anchor) {
         }
         case NIN_SELECT:
         case NIN_KEYSELECT:
-            open_window();
+            tray_->open_window();
             break;
         default:
             break;
@@ -212,12 +216,13 @@ LRESULT HostWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_TIMER:
             if (wparam == READ_TIMER) {
-                read_now();
+                read_scheduled();
             }
             return 0;
         case WM_POWERBROADCAST:
+            // Awake again: the reading the sleep held back, by the schedule.
             if (wparam == PBT_APMRESUMEAUTOMATIC) {
-                read_now();
+                read_scheduled();
             }
             return TRUE;
         case WM_ENDSESSION:
@@ -266,12 +271,21 @@ LRESULT CALLBACK HostWindow::procedure(HWND window, UINT message, WPARAM wparam,
 
 }  // namespace
 
-int run_tray(TrayRun run) {
+int run_tray(session::BatteryWatch watch) {
+    // One tray per selection, across the session's processes; the mutex
+    // goes with the process.
+    const std::wstring instance = L"Local\\" + win32::to_wide(instance_name(watch.selector()));
+    const std::unique_ptr<void, decltype(&CloseHandle)> running{
+        CreateMutexW(nullptr, FALSE, instance.c_str()), &CloseHandle};
+    if (running != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        std::fprintf(stderr, "%s\n", std::string(ALREADY_RUNNING).c_str());
+        return 0;
+    }
     HostWindow host{GetModuleHandleW(nullptr)};
     if (!host.created()) {
         return 1;
     }
-    Tray tray{std::move(run.watch), run.thresholds, host};
+    Tray tray{std::move(watch), host};
     return host.run(tray);
 }
 
