@@ -39,7 +39,7 @@ expect() {
 run info_json "007d,battery=40,charging=1,threshold=20,idle=600" info --json
 expect info_json 0 "$data/info-json.out" ""
 
-run list_json "0067,open_error=Permission denied;0084" list --json
+run list_json "0067,open_error=Permission denied;0084;00e0,product=Razer New Mouse" list --json
 expect list_json 0 "$data/list-json.out" ""
 
 run version "" --version
