@@ -5,10 +5,10 @@
 
 #include <array>
 #include <vector>
+#include <vexil/session.hpp>
 
 #include "output.hpp"
 #include "output_format.hpp"
-#include "record_json.hpp"
 
 namespace vexil::cli {
 namespace {
@@ -31,9 +31,9 @@ std::string probe_text(const ProbeResult& result) {
         text += fmt::format("The probe stopped early, to stay within {} exchanges and {} s.\n",
                             PROBE_MAX_EXCHANGES, PROBE_TIME_BUDGET.count());
     }
-    if (result.record)
-        text += "\nThe record it would add:\n" +
-                record_json(*result.record).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    if (result.record) {
+        text += "\nThe record it would add:\n" + session::model_record_json(*result.record, 2) + "\n";
+    }
     text += fmt::format("\n{} exchanges, all of them reads; nothing was changed.\n", result.exchanges);
     return text;
 }
@@ -58,7 +58,8 @@ int run_probe(const ProbeCommand& command, std::ostream& out, std::ostream& err)
                    id);
         return 1;
     }
-    fmt::print(out, "{}", command.json ? json_line(record_json(*result->record)) : probe_text(*result));
+    fmt::print(out, "{}",
+               command.json ? session::model_record_json(*result->record) + "\n" : probe_text(*result));
     return 0;
 }
 
