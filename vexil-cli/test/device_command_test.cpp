@@ -243,12 +243,6 @@ TEST(DeviceCommands, ListCoversDeniedOtherVendorsAndNoDevice) {
 
 // `vexil probe`: its output and status, and that it only ever reads (a
 // read's command id has its high bit set).
-const std::string PROBE_JSON =
-    R"({"name":"Razer Newest","id":"1532:00e0","interface":0,"firmware_transaction_id":63,)"
-    R"("serial_transaction_id":63,"dpi":{"min":100,"max":1600,"stages":3,"transaction_id":63},)"
-    R"("polling":{"rates_hz":[125,500,1000],"transaction_id":63},)"
-    R"("lighting":{"zones":["Logo"],"effects":["static"],"transaction_id":63,"static_as_colour_row":false}})"
-    "\n";
 const std::string PROBE_TEXT =
     "Group     Transaction id  Value\n"
     "firmware  0x3f            1.2\n"
@@ -330,7 +324,7 @@ TEST(DeviceCommands, ProbeOutputAndExitStatus) {
                   {"probe", "1532:00e0", "--json", "--name", "Razer Newest"},
                   wired,
                   0,
-                  PROBE_JSON,
+                  read_file(VEXIL_CLI_TEST_DATA "/probe-json.out"),
                   "",
                   true},
              Case{"text", {"probe", "1532:00e0"}, wired, 0, PROBE_TEXT, "", true},
