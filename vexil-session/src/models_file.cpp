@@ -284,6 +284,12 @@ ModelsFile parse_models_file(std::string_view text, std::string_view file_name) 
         file.problems.push_back(fmt::format("{}:{}: not valid JSON: {}", file_name,
                                             line_of(text, error.byte - 1), parse_reason(error)));
         return file;
+    } catch (const nlohmann::json::exception& error) {
+        // A number too large for any type: nlohmann names no position.
+        std::string_view what = error.what();
+        if (const auto end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
+        file.problems.push_back(fmt::format("{}: not valid JSON: {}", file_name, what));
+        return file;
     }
     if (!json.is_array()) {
         file.problems.push_back(fmt::format("{}: not a JSON array of models", file_name));

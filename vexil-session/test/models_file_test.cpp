@@ -48,6 +48,7 @@ const std::vector<FileCase> FILE_CASES{
      {},
      {P +
       ":2: not valid JSON: syntax error while parsing object key - unexpected ','; expected string literal"}},
+    {"number_overflow", "[1e999]", {}, {P + ": not valid JSON: number overflow parsing '1e999'"}},
     {"not_an_array", R"({"name":"x"})", {}, {P + ": not a JSON array of models"}},
     {"ill_formed_utf8",
      "[\"\xff\"]",
