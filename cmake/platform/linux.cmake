@@ -67,10 +67,12 @@ add_library(vexil::hidapi ALIAS vexil_hidapi)
 set(VEXIL_HID_PLATFORM_LIBRARIES "")
 set(VEXIL_PROGRAM_PLATFORM_LIBRARIES "")
 
+# The models-file loader, in every build (the fuzz build fuzzes it).
+find_package(nlohmann_json REQUIRED)
+
 # The programs and their window; the fuzz build has neither.
 if(NOT VEXIL_FUZZ)
   find_package(CLI11 REQUIRED)
-  find_package(nlohmann_json REQUIRED)
 
   # Debian builds Dear ImGui, with its GLFW and OpenGL 3 backends, as a
   # static library against its separately packaged stb; the stb parts it

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <expected>
 #include <ranges>
+#include <set>
 #include <utility>
 
 #include "bus.hpp"
@@ -61,6 +62,33 @@ std::expected<std::chrono::nanoseconds, Problem> duration(std::string_view text,
     return std::unexpected(fmt::format("bad {} value '{}' (like 31ms, 800us or 1s)", key, text));
 }
 
+constexpr std::array<std::pair<std::string_view, Group>, 7> GROUP_NAMES{{
+    {"firmware", Group::Firmware},
+    {"serial", Group::Serial},
+    {"dpi", Group::Dpi},
+    {"polling", Group::Polling},
+    {"idle", Group::Idle},
+    {"battery", Group::Battery},
+    {"lighting", Group::Lighting},
+}};
+
+std::expected<Group, Problem> group_named(std::string_view name) {
+    const auto* found = std::ranges::find(GROUP_NAMES, name, &std::pair<std::string_view, Group>::first);
+    if (found == GROUP_NAMES.end()) return std::unexpected(fmt::format("unknown group '{}'", name));
+    return found->second;
+}
+
+// '/'-separated hex bytes: "1f/3f".
+std::expected<std::set<std::uint8_t>, Problem> hex_bytes(std::string_view text, std::string_view key) {
+    std::set<std::uint8_t> bytes;
+    for (const std::string_view part : split(text, '/')) {
+        const auto byte = number<std::uint8_t>(part, key, 16);
+        if (!byte) return std::unexpected(byte.error());
+        bytes.insert(*byte);
+    }
+    return bytes;
+}
+
 constexpr std::array BATTERY_COMMANDS = {command_key(0x07, 0x80), command_key(0x07, 0x84),
                                          command_key(0x07, 0x81), command_key(0x07, 0x01)};
 
@@ -108,6 +136,37 @@ std::expected<void, Problem> apply(MouseConfig& config, bool& interfaces_given, 
             return std::unexpected(fmt::format("bad late value '{}' (busy or stale)", value));
         return {};
     }
+    if (key == "product") {
+        config.product = std::wstring(value.begin(), value.end());
+        return {};
+    }
+    if (key == "ids" || key.starts_with("ids.")) {
+        const auto ids = hex_bytes(value, key);
+        if (!ids) return std::unexpected(ids.error());
+        if (key == "ids") {
+            for (const auto& [name, group] : GROUP_NAMES) config.transaction_ids[group] = *ids;
+            return {};
+        }
+        const auto group = group_named(key.substr(4));
+        if (!group) return std::unexpected(group.error());
+        config.transaction_ids[*group] = *ids;
+        return {};
+    }
+    if (key == "absent") {
+        for (const std::string_view name : split(value, '/')) {
+            const auto group = group_named(name);
+            if (!group) return std::unexpected(group.error());
+            config.absent_groups.insert(*group);
+        }
+        return {};
+    }
+    if (key == "leds") {
+        const auto leds = hex_bytes(value, key);
+        if (!leds) return std::unexpected(leds.error());
+        config.led_ids = *leds;
+        return {};
+    }
+    if (key == "asleep") return assign(config.asleep, flag(value, key));
     if (key == "open_error") {
         config.faults.open_error = std::string(value);
         return {};

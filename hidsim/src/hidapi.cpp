@@ -188,7 +188,7 @@ struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short p
                 info->serial_number = copy_wide(config.serial_number);
                 info->release_number = 0x0100;
                 info->manufacturer_string = copy_wide(L"Razer");
-                info->product_string = copy_wide(L"Simulated mouse");
+                info->product_string = copy_wide(config.product);
                 info->usage_page = config.collections[collection].usage_page;
                 info->usage = config.collections[collection].usage;
                 info->interface_number = interface_number;

@@ -11,7 +11,9 @@ namespace {
 constexpr std::size_t ARGS_SIZE = 80;
 constexpr std::size_t CHECKSUM_AT = 88;
 constexpr std::uint8_t STATUS_SUCCESS = 0x02;
+constexpr std::uint8_t STATUS_TIMEOUT = 0x04;
 constexpr std::uint8_t STATUS_NOT_SUPPORTED = 0x05;
+constexpr std::uint8_t LIGHTING_CLASS = 0x0f;
 constexpr std::size_t STAGE_SLOTS = 11;  // 3 + 11 * 7 = 80 argument bytes
 constexpr std::size_t SERIAL_SIZE = 22;
 
@@ -106,6 +108,19 @@ constexpr std::array COMMANDS = {
 
 bool is_success(std::uint8_t status) { return status <= STATUS_SUCCESS; }
 
+// The status the mouse's groups give a request before any command runs:
+// another transaction id, a group it lacks, an LED it does not have.
+std::optional<std::uint8_t> group_status(const MouseConfig& config, const ReportBytes& request) {
+    const std::optional<Group> group = group_of(request[6], request[7]);
+    if (!group) return std::nullopt;
+    const auto ids = config.transaction_ids.find(*group);
+    if (ids != config.transaction_ids.end() && !ids->second.contains(request[1])) return STATUS_TIMEOUT;
+    if (config.absent_groups.contains(*group)) return STATUS_NOT_SUPPORTED;
+    if (*group == Group::Lighting && config.led_ids && !config.led_ids->contains(request[ARGS_AT + 1]))
+        return STATUS_NOT_SUPPORTED;
+    return std::nullopt;
+}
+
 }  // namespace
 
 Faults effective_faults(const MouseConfig& config, std::uint16_t key) {
@@ -140,8 +155,9 @@ ReportBytes answer(MouseConfig& config, const ReportBytes& request) {
     const Args args{reply.data() + ARGS_AT, ARGS_SIZE};
 
     const auto* command = std::ranges::find(COMMANDS, key, &Command::key);
-    const bool known = command != COMMANDS.end() && !config.unsupported_commands.contains(key);
-    reply[0] = faults.status.value_or(known ? STATUS_SUCCESS : STATUS_NOT_SUPPORTED);
+    const std::optional<std::uint8_t> refused = group_status(config, request);
+    const bool known = command != COMMANDS.end() && !config.unsupported_commands.contains(key) && !refused;
+    reply[0] = faults.status.value_or(refused.value_or(known ? STATUS_SUCCESS : STATUS_NOT_SUPPORTED));
     if (known) {
         // A refused command leaves the state as it was.
         MouseState next = config.state;
@@ -177,3 +193,25 @@ void seal(ReportBytes& report) {
 }
 
 }  // namespace hidsim::detail
+
+namespace hidsim {
+
+std::optional<Group> group_of(std::uint8_t command_class, std::uint8_t command_id) {
+    switch (command_class) {
+        case 0x00:
+            if (command_id == 0x81) return Group::Firmware;
+            if (command_id == 0x82) return Group::Serial;
+            if (command_id == 0x05 || command_id == 0x85) return Group::Polling;
+            return std::nullopt;
+        case 0x04:
+            return Group::Dpi;
+        case 0x07:
+            return command_id == 0x03 || command_id == 0x83 ? Group::Idle : Group::Battery;
+        case detail::LIGHTING_CLASS:
+            return Group::Lighting;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace hidsim

@@ -41,7 +41,7 @@ ReportBytes read_reply(Mouse& mouse) {
     const bool ready = answer_ready(mouse);
     ++mouse.reads_since_write;
     // A sleeping mouse never answers: its receiver stays busy.
-    if (mouse.silent) return busy_reply(mouse.request);
+    if (mouse.silent || mouse.config.asleep) return busy_reply(mouse.request);
     if (ready) return mouse.reply;
     if (mouse.config.receiver.late == Receiver::Late::Stale) return mouse.previous_reply;
     return busy_reply(mouse.request);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <set>
 
 #include "bus_fixture.hpp"
 #include "environment_variable.hpp"
@@ -103,6 +104,38 @@ const ParseCase PARSE_CASES[] = {
     {"battery_above_100", "007c,battery=101", 0, 1, nothing_more},
     {"firmware_without_minor", "007c,firmware=1", 0, 1, nothing_more},
     {"trailing_garbage_in_number", "007c,idle=60s", 0, 1, nothing_more},
+    {"probe_keys", "00e0,product=Razer New,ids=1f/3f,ids.lighting=ff,absent=battery/idle,leds=04/01,asleep=1",
+     1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         const MouseConfig& m = mice[0];
+         EXPECT_EQ(m.product, L"Razer New");
+         const std::set<std::uint8_t> both{0x1f, 0x3f};
+         for (const Group group :
+              {Group::Firmware, Group::Serial, Group::Dpi, Group::Polling, Group::Idle, Group::Battery}) {
+             EXPECT_EQ(m.transaction_ids.at(group), both);
+         }
+         EXPECT_EQ(m.transaction_ids.at(Group::Lighting), std::set<std::uint8_t>{0xff});
+         EXPECT_EQ(m.absent_groups, (std::set<Group>{Group::Battery, Group::Idle}));
+         EXPECT_EQ(m.led_ids, (std::set<std::uint8_t>{0x04, 0x01}));
+         EXPECT_TRUE(m.asleep);
+     }},
+    {"later_ids_key_wins", "00e0,ids.dpi=3f,ids=1f", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_EQ(mice[0].transaction_ids.at(Group::Dpi), std::set<std::uint8_t>{0x1f});
+     }},
+    {"answers_every_id_by_default", "00e0", 1, 0,
+     [](const std::vector<MouseConfig>& mice) {
+         EXPECT_TRUE(mice[0].transaction_ids.empty());
+         EXPECT_TRUE(mice[0].absent_groups.empty());
+         EXPECT_FALSE(mice[0].led_ids);
+         EXPECT_FALSE(mice[0].asleep);
+         EXPECT_EQ(mice[0].product, L"Simulated mouse");
+     }},
+    {"unknown_group", "00e0,ids.mouse=1f", 0, 1, nothing_more},
+    {"unknown_absent_group", "00e0,absent=rgb", 0, 1, nothing_more},
+    {"id_not_hex", "00e0,ids=1g", 0, 1, nothing_more},
+    {"id_above_ff", "00e0,ids=100", 0, 1, nothing_more},
+    {"led_list_with_empty_part", "00e0,leds=04//01", 0, 1, nothing_more},
     {"bad_entry_skipped_good_kept", "0084,dpi=x;007c", 1, 1,
      [](const std::vector<MouseConfig>& mice) { EXPECT_EQ(mice[0].product_id, 0x007c); }},
 };

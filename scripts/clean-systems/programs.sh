@@ -52,7 +52,7 @@ check_programs() {
     done <<'EOF_CASES'
 |--version|/^vexil [^ ]+ \([0-9a-f]{12}, built /
 007c|list|/Razer DeathAdder V2 Pro \(Wired\) +1532:007c +0 +/dev/hidsim0 +ok/
-0067,open_error=Permission denied;0084|list --json|list-json.out
+0067,open_error=Permission denied;0084;00e0,product=Razer New Mouse|list --json|list-json.out
 007d,battery=40,charging=1,threshold=20,idle=600|info --json|info-json.out
 EOF_CASES
     # The tray needs a session bus to show anything; here it only has to

@@ -189,6 +189,64 @@ void add_set_subcommands(CLI::App& set, SetTexts& texts, std::optional<SetReques
     });
 }
 
+// The raw texts of `vexil probe`, checked by its callback.
+struct ProbeTexts {
+    std::string device;
+    std::optional<std::string> name;
+    std::optional<std::string> like;
+    std::optional<std::string> max_dpi;
+    bool save = false;
+    bool json = false;
+};
+
+// A catalogue record by its name (any case of its ASCII letters) or VID:PID.
+std::expected<const DeviceSpec*, std::string> catalogue_record(std::string_view text) {
+    if (const DeviceSpec* named = find_device_spec_by_name(text)) return named;
+    if (const auto ids = parse_vid_pid(text)) {
+        if (const DeviceSpec* spec = find_device_spec(ids->vendor_id, ids->product_id)) return spec;
+    }
+    return std::unexpected(fmt::format("'{}' is no model Vexil knows (a model name or VID:PID)", text));
+}
+
+void add_probe_subcommand(CLI::App& app, ProbeTexts& texts, Command& chosen) {
+    CLI::App* probe = app.add_subcommand(
+        "probe", "Read what a Razer device Vexil does not know answers, and show the record it supports");
+    probe->add_option("VID:PID", texts.device, "The device's ids, as `vexil list` shows them")->required();
+    probe->add_option("--name", texts.name, "The model's name (default: the product string)")
+        ->type_name("NAME");
+    probe
+        ->add_option("--like", texts.like,
+                     "Copy limits and lighting quirks from this model (name or VID:PID)")
+        ->type_name("MODEL");
+    probe
+        ->add_option("--max-dpi", texts.max_dpi,
+                     fmt::format("The highest DPI, {}-{} (default: the highest the device reports)",
+                                 PROBE_DPI_MIN, PROBE_DPI_MAX))
+        ->type_name("N")
+        ->transform(decimal())
+        ->check(in_range(PROBE_DPI_MIN, PROBE_DPI_MAX));
+    probe->add_flag("--save", texts.save, "Add the model (not available yet)");
+    probe->add_flag("--json", texts.json, "Print the record alone, as JSON");
+    probe->callback([&texts, &chosen] {
+        if (texts.save) {
+            throw CLI::ValidationError("--save",
+                                       "adding a model is not available yet; the probe shows the record it "
+                                       "would add, and --json prints it");
+        }
+        const auto device = parse_vid_pid(texts.device);
+        if (!device) throw CLI::ValidationError("VID:PID", device.error().message());
+        ProbeCommand command{.device = *device,
+                             .name = texts.name,
+                             .like = nullptr,
+                             .max_dpi = std::nullopt,
+                             .json = texts.json};
+        if (texts.like) command.like = checked(catalogue_record(*texts.like), "--like");
+        if (texts.max_dpi)
+            command.max_dpi = checked(parse_number<std::uint16_t>(*texts.max_dpi), "--max-dpi");
+        chosen = command;
+    });
+}
+
 }  // namespace
 
 std::expected<CommandLine, int> parse_command_line(const std::vector<std::string>& args,
@@ -224,6 +282,9 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
     SetTexts set_texts;
     std::optional<SetRequest> set_request;
     add_set_subcommands(*set, set_texts, set_request);
+
+    ProbeTexts probe_texts;
+    add_probe_subcommand(app, probe_texts, chosen);
 
     add_platform_commands(app, chosen, err);
 

@@ -49,6 +49,16 @@ struct SetCommand {
     SetRequest request;
 };
 
+// `vexil probe`: reads what a device no record holds answers and shows the
+// record it supports. `like` is a catalogue record, resolved while parsing.
+struct ProbeCommand {
+    DeviceSelector device;
+    std::optional<std::string> name;
+    const DeviceSpec* like = nullptr;
+    std::optional<std::uint16_t> max_dpi;
+    bool json = false;
+};
+
 struct UdevRuleCommand {};
 
 // Where install and uninstall act, and whether udevadm runs afterwards.
@@ -65,8 +75,8 @@ struct UdevUninstallCommand {
     UdevTarget target;
 };
 
-using Command = std::variant<ListCommand, InfoCommand, SetCommand, UdevRuleCommand, UdevInstallCommand,
-                             UdevUninstallCommand>;
+using Command = std::variant<ListCommand, InfoCommand, SetCommand, ProbeCommand, UdevRuleCommand,
+                             UdevInstallCommand, UdevUninstallCommand>;
 
 struct CommandLine {
     unsigned verbose = 0;

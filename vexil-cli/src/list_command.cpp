@@ -40,20 +40,29 @@ std::string access_text(const ListedMouse& listed) {
     return listed.access_error->message();
 }
 
-std::string list_text(std::span<const ListedMouse> mice) {
-    if (mice.empty()) return "No supported mouse found.\n";
-    std::vector<TextRow> rows{{"Model", "VID:PID", "Interface", "Path", "Access"}};
-    for (const ListedMouse& listed : mice) {
-        rows.push_back({std::string{listed.spec->name}, id_text(listed.entry),
-                        std::to_string(listed.entry.interface_number), listed.entry.path,
-                        access_text(listed)});
+std::string list_text(const Listing& listing) {
+    std::string text = "No supported mouse found.\n";
+    if (!listing.mice.empty()) {
+        std::vector<TextRow> rows{{"Model", "VID:PID", "Interface", "Path", "Access"}};
+        for (const ListedMouse& listed : listing.mice) {
+            rows.push_back({std::string{listed.spec->name}, id_text(listed.entry),
+                            std::to_string(listed.entry.interface_number), listed.entry.path,
+                            access_text(listed)});
+        }
+        text = aligned_columns(rows);
     }
-    return aligned_columns(rows);
+    if (listing.unknown.empty()) return text;
+    std::vector<TextRow> rows;
+    for (const UnknownDevice& device : listing.unknown) {
+        rows.push_back({"  " + vid_pid_text(device.vendor_id, device.product_id), device.product,
+                        add_model_command(device.vendor_id, device.product_id)});
+    }
+    return text + "\nRazer devices Vexil does not know:\n" + aligned_columns(rows);
 }
 
-std::string list_json(std::span<const ListedMouse> mice) {
+std::string list_json(const Listing& listing) {
     Json devices = Json::array();
-    for (const ListedMouse& listed : mice) {
+    for (const ListedMouse& listed : listing.mice) {
         devices.push_back({{"model", listed.spec->name},
                            {"vendor_id", listed.entry.vendor_id},
                            {"product_id", listed.entry.product_id},
@@ -63,7 +72,14 @@ std::string list_json(std::span<const ListedMouse> mice) {
                            {"accessible", !listed.access_error},
                            {"access", access_text(listed)}});
     }
-    return json_line({{"devices", std::move(devices)}});
+    Json unknown = Json::array();
+    for (const UnknownDevice& device : listing.unknown) {
+        unknown.push_back({{"vendor_id", device.vendor_id},
+                           {"product_id", device.product_id},
+                           {"id", vid_pid_text(device.vendor_id, device.product_id)},
+                           {"product", device.product}});
+    }
+    return json_line({{"devices", std::move(devices)}, {"unknown", std::move(unknown)}});
 }
 
 int run_list(const ListCommand& command, const std::optional<RuleFiles>& rules, std::ostream& out,
@@ -71,8 +87,8 @@ int run_list(const ListCommand& command, const std::optional<RuleFiles>& rules, 
     Result<HidContext> hid = HidContext::create();
     if (!hid) return report_failure(err, hid.error());
     hid->refresh_device_list();
-    const std::vector<ListedMouse> mice = list_mice_with_access(*hid);
-    fmt::print(out, "{}", command.json ? list_json(mice) : list_text(mice));
+    const Listing listing{list_mice_with_access(*hid), list_unknown_devices(*hid)};
+    fmt::print(out, "{}", command.json ? list_json(listing) : list_text(listing));
     if (!rules) return 0;
     if (auto warning = shadow_warning(rules->local, rules->packaged, "vexil udev uninstall")) {
         fmt::print(err, "{}\n", *warning);

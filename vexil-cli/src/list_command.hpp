@@ -24,13 +24,21 @@ struct ListedMouse {
 // nothing is sent.
 [[nodiscard]] std::vector<ListedMouse> list_mice_with_access(const HidContext& hid);
 
+// The supported mice present, and the Razer devices Vexil does not know.
+struct Listing {
+    std::vector<ListedMouse> mice;
+    std::vector<UnknownDevice> unknown;
+};
+
 // "ok", "permission denied", or the error's message.
 [[nodiscard]] std::string access_text(const ListedMouse& listed);
 
-// Aligned columns with a header, or the no-mouse line when empty.
-[[nodiscard]] std::string list_text(std::span<const ListedMouse> mice);
-// {"devices":[{...}]}, keys as documented in vexil(1).
-[[nodiscard]] std::string list_json(std::span<const ListedMouse> mice);
+// Aligned columns with a header, or the no-mouse line when there are no
+// mice; then, when there are any, the unknown devices under their heading,
+// each with the command that adds it.
+[[nodiscard]] std::string list_text(const Listing& listing);
+// {"devices":[{...}],"unknown":[{...}]}, keys as documented in vexil(1).
+[[nodiscard]] std::string list_json(const Listing& listing);
 
 // The local rule file `udev install` writes and the packaged one.
 struct RuleFiles {

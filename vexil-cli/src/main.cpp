@@ -18,6 +18,7 @@
 #include "list_command.hpp"
 #include "output.hpp"
 #include "platform_commands.hpp"
+#include "probe_command.hpp"
 #include "set_command.hpp"
 
 namespace {
@@ -36,6 +37,8 @@ int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
                 return run_info(command, out, err);
             } else if constexpr (std::is_same_v<C, SetCommand>) {
                 return run_set(command, out, err);
+            } else if constexpr (std::is_same_v<C, ProbeCommand>) {
+                return run_probe(command, out, err);
             } else {
                 return run_platform_command(command_line.command, out, err);
             }

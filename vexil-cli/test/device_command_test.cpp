@@ -18,12 +18,12 @@ namespace {
 
 using vexil::cli::test::describe;
 using vexil::cli::test::Outcome;
-using vexil::test::read_file;
 using vexil::cli::test::run_vexil;
 using vexil::cli::test::RunOptions;
 using vexil::cli::test::StdoutTo;
-using vexil::test::TempDir;
 using vexil::cli::test::with_hidsim;
+using vexil::test::read_file;
+using vexil::test::TempDir;
 
 // The bus calls hidsim logged, by kind ("enumerate", "open", "write", ...).
 struct BusLog {
@@ -151,9 +151,9 @@ TEST(DeviceCommands, JsonLinesAreCompactAndOrdered) {
                   read_file(VEXIL_CLI_TEST_DATA "/info-json.out")},
              Case{"list",
                   {"list", "--json"},
-                  "0067,open_error=Permission denied;0084",
+                  "0067,open_error=Permission denied;0084;00e0,product=Razer New Mouse",
                   read_file(VEXIL_CLI_TEST_DATA "/list-json.out")},
-             Case{"list without mice", {"list", "--json"}, "", "{\"devices\":[]}\n"},
+             Case{"list without mice", {"list", "--json"}, "", "{\"devices\":[],\"unknown\":[]}\n"},
          }) {
         Simulated sim;
         const Outcome outcome = sim.run(c.args, c.mice);
@@ -215,7 +215,18 @@ TEST(DeviceCommands, ListCoversDeniedOtherVendorsAndNoDevice) {
     };
     for (const Case& c : {
              Case{"none", "", "No supported mouse found.\n"},
-             Case{"uncatalogued product only", "c077", "No supported mouse found.\n"},
+             Case{"unknown Razer device only", "00e0,product=Razer New Mouse",
+                  "No supported mouse found.\n"
+                  "\n"
+                  "Razer devices Vexil does not know:\n"
+                  "  1532:00e0  Razer New Mouse  sudo vexil probe 1532:00e0 --save\n"},
+             Case{"unknown after supported", "0084;00e0,product=Razer New Mouse;00e1,product=Razer Dock",
+                  "Model                VID:PID    Interface  Path          Access\n"
+                  "Razer DeathAdder V2  1532:0084  0          /dev/hidsim0  ok\n"
+                  "\n"
+                  "Razer devices Vexil does not know:\n"
+                  "  1532:00e0  Razer New Mouse  sudo vexil probe 1532:00e0 --save\n"
+                  "  1532:00e1  Razer Dock       sudo vexil probe 1532:00e1 --save\n"},
              Case{"denied", "0067,open_error=Permission denied;0084",
                   "Model                VID:PID    Interface  Path          Access\n"
                   "Razer Naga Trinity   1532:0067  0          /dev/hidsim0  permission denied\n"
@@ -227,6 +238,107 @@ TEST(DeviceCommands, ListCoversDeniedOtherVendorsAndNoDevice) {
         EXPECT_EQ(outcome.out, c.out) << c.name;
         EXPECT_EQ(outcome.err, "") << c.name;
         EXPECT_TRUE(sim.log().writes.empty()) << c.name;
+    }
+}
+
+// `vexil probe`: its output and status, and that it only ever reads (a
+// read's command id has its high bit set).
+const std::string PROBE_TEXT =
+    "Group     Transaction id  Value\n"
+    "firmware  0x3f            1.2\n"
+    "serial    0x3f            PM2012H0000001\n"
+    "dpi       0x3f            800x800\n"
+    "stages    0x3f            400, 800, 1600 (active 2)\n"
+    "polling   0x3f            1000 Hz\n"
+    "lighting  0x3f            Logo: 255\n"
+    "\n"
+    "The record it would add:\n"
+    "{\n"
+    "  \"name\": \"Razer New Mouse\",\n"
+    "  \"id\": \"1532:00e0\",\n"
+    "  \"interface\": 0,\n"
+    "  \"firmware_transaction_id\": 63,\n"
+    "  \"serial_transaction_id\": 63,\n"
+    "  \"dpi\": {\n"
+    "    \"min\": 100,\n"
+    "    \"max\": 1600,\n"
+    "    \"stages\": 3,\n"
+    "    \"transaction_id\": 63\n"
+    "  },\n"
+    "  \"polling\": {\n"
+    "    \"rates_hz\": [\n"
+    "      125,\n"
+    "      500,\n"
+    "      1000\n"
+    "    ],\n"
+    "    \"transaction_id\": 63\n"
+    "  },\n"
+    "  \"lighting\": {\n"
+    "    \"zones\": [\n"
+    "      \"Logo\"\n"
+    "    ],\n"
+    "    \"effects\": [\n"
+    "      \"static\"\n"
+    "    ],\n"
+    "    \"transaction_id\": 63,\n"
+    "    \"static_as_colour_row\": false\n"
+    "  }\n"
+    "}\n"
+    "\n"
+    "18 exchanges, all of them reads; nothing was changed.\n";
+
+TEST(DeviceCommands, ProbeOutputAndExitStatus) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string mice;
+        int status;
+        std::string out;
+        std::string err;
+        bool sends;
+    };
+    const std::string wired = "00e0,product=Razer New Mouse,ids=3f,absent=idle/battery,leds=04";
+    for (const Case& c : {
+             Case{"catalogued",
+                  {"probe", "1532:0084"},
+                  "0084",
+                  0,
+                  "1532:0084 is the Razer DeathAdder V2, which Vexil already supports; nothing to probe.\n",
+                  "",
+                  false},
+             Case{"absent",
+                  {"probe", "1532:00e0"},
+                  "0084",
+                  1,
+                  "",
+                  "Error: no Razer device with VID:PID 1532:00e0 found on this system\n",
+                  false},
+             Case{"asleep",
+                  {"probe", "1532:00e0"},
+                  "00e0,asleep=1",
+                  1,
+                  "",
+                  "1532:00e0 did not answer; if it is wireless, move it to wake it and run the probe again\n",
+                  true},
+             Case{"json",
+                  {"probe", "1532:00e0", "--json", "--name", "Razer Newest"},
+                  wired,
+                  0,
+                  read_file(VEXIL_CLI_TEST_DATA "/probe-json.out"),
+                  "",
+                  true},
+             Case{"text", {"probe", "1532:00e0"}, wired, 0, PROBE_TEXT, "", true},
+         }) {
+        Simulated sim;
+        const Outcome outcome = sim.run(c.args, c.mice);
+        EXPECT_EQ(outcome.status, c.status) << c.name;
+        EXPECT_EQ(outcome.out, c.out) << c.name;
+        EXPECT_EQ(outcome.err, c.err) << c.name;
+        const BusLog log = sim.log();
+        EXPECT_EQ(log.writes.empty(), !c.sends) << c.name;
+        for (const std::string& write : log.writes) {
+            EXPECT_EQ(write.substr(16, 1), "8") << c.name << ": command id " << write.substr(16, 2);
+        }
     }
 }
 

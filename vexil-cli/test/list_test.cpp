@@ -61,17 +61,61 @@ struct Row {
     std::string access;
 };
 
+// A Razer device Vexil does not know, as listed.
+struct UnknownRow {
+    std::string id;
+    std::string product;
+};
+
 struct ListCase {
     const char* name;
     std::vector<hidsim::MouseConfig> mice;
     std::vector<Row> rows;
+    std::vector<UnknownRow> unknown{};
 };
+
+hidsim::MouseConfig named(hidsim::MouseConfig config, std::wstring product, std::wstring serial = {}) {
+    config.product = std::move(product);
+    config.serial_number = std::move(serial);
+    return config;
+}
 
 const std::string DENIED_NAGA = "Razer Naga Trinity";
 
 const std::vector<ListCase> LIST_CASES{
     {"NoDevice", {}, {}},
-    {"OnlyNonCatalogueDevices", {mouse(0xc077, 0x046d), mouse(0x0000), mouse(0xffff)}, {}},
+    // Razer ids no record holds are unknown devices; another vendor's are not listed.
+    {"OnlyNonCatalogueDevices",
+     {mouse(0xc077, 0x046d), mouse(0x0000), mouse(0xffff)},
+     {},
+     {{"1532:0000", "Simulated mouse"}, {"1532:ffff", "Simulated mouse"}}},
+    {"UnknownAfterSupported",
+     {named(mouse(0x00e0), L"Razer Cobra HyperSpeed"), mouse(0x00a6)},
+     {{"Razer Viper V2 Pro (Wireless)", "1532:00a6", 0, "/dev/hidsim1", "ok"}},
+     {{"1532:00e0", "Razer Cobra HyperSpeed"}}},
+    // Its interfaces and collections count once.
+    {"UnknownOnThreeInterfacesListedOnce",
+     {on_interfaces(named(mouse(0x00e0), L"Razer New Mouse"), {0, 1, 2})},
+     {},
+     {{"1532:00e0", "Razer New Mouse"}}},
+    {"UnknownWithThreeCollectionsListedOnce",
+     {with_collections(mouse(0x00e0), {KEYBOARD_COLLECTION, MOUSE_COLLECTION, CONSUMER_COLLECTION})},
+     {},
+     {{"1532:00e0", "Simulated mouse"}}},
+    // A keyboard listing a mouse collection is listed too, as a device.
+    {"UnknownKeyboardWithMouseCollection",
+     {with_collections(named(mouse(0x0299), L"Razer BlackWidow"), {KEYBOARD_COLLECTION, MOUSE_COLLECTION})},
+     {},
+     {{"1532:0299", "Razer BlackWidow"}}},
+    {"UnknownWithoutMouseCollectionSkipped",
+     {with_collections(mouse(0x0299), {KEYBOARD_COLLECTION, CONSUMER_COLLECTION})},
+     {}},
+    // One row per ids and serial number: two units of one model, two rows.
+    {"TwoUnknownOfOneModelBySerial",
+     {named(mouse(0x00e0), L"Razer New Mouse", L"A1"), named(mouse(0x00e0), L"Razer New Mouse", L"B2"),
+      named(mouse(0x00e0), L"Razer New Mouse", L"A1")},
+     {},
+     {{"1532:00e0", "Razer New Mouse"}, {"1532:00e0", "Razer New Mouse"}}},
     {"NonCatalogueDeviceSkipped",
      {mouse(0xc077, 0x046d), mouse(0x00a6)},
      {{"Razer Viper V2 Pro (Wireless)", "1532:00a6", 0, "/dev/hidsim1", "ok"}}},
@@ -122,11 +166,11 @@ protected:
         ASSERT_TRUE(hid);
         hid->refresh_device_list();
         hidsim::clear_traffic();
-        listed_ = vexil::cli::list_mice_with_access(*hid);
+        listed_ = {vexil::cli::list_mice_with_access(*hid), vexil::list_unknown_devices(*hid)};
     }
     void TearDown() override { hidsim::reset(); }
 
-    std::vector<vexil::cli::ListedMouse> listed_;
+    vexil::cli::Listing listed_;
 };
 
 TEST_P(ListCommand, JsonHasOneObjectPerMouse) {
@@ -144,19 +188,43 @@ TEST_P(ListCommand, JsonHasOneObjectPerMouse) {
         EXPECT_EQ(device.at("access"), rows[i].access);
         EXPECT_EQ(device.at("accessible"), rows[i].access == "ok");
     }
+    const std::vector<UnknownRow>& unknown = GetParam().unknown;
+    ASSERT_EQ(parsed.at("unknown").size(), unknown.size()) << parsed;
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        const nlohmann::json& device = parsed["unknown"][i];
+        EXPECT_EQ(device.at("id"), unknown[i].id);
+        EXPECT_EQ(device.at("vendor_id"), 0x1532);
+        EXPECT_EQ(device.at("product_id"), std::stoi(unknown[i].id.substr(5), nullptr, 16));
+        EXPECT_EQ(device.at("product"), unknown[i].product);
+        EXPECT_EQ(device.size(), 4U) << device;
+    }
 }
 
 TEST_P(ListCommand, TextHasAlignedColumns) {
     const std::string text = vexil::cli::list_text(listed_);
     const std::vector<Row>& rows = GetParam().rows;
-    if (rows.empty()) {
-        EXPECT_EQ(text, "No supported mouse found.\n");
-        return;
-    }
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), rows.size() + 1) << text;
+    const std::vector<UnknownRow>& unknown = GetParam().unknown;
+    const std::size_t mouse_lines = rows.empty() ? 1 : rows.size() + 1;
+    ASSERT_EQ(lines.size(), mouse_lines + (unknown.empty() ? 0 : unknown.size() + 2)) << text;
+    if (!unknown.empty()) {
+        EXPECT_EQ(lines[mouse_lines], "");
+        EXPECT_EQ(lines[mouse_lines + 1], "Razer devices Vexil does not know:");
+        for (std::size_t i = 0; i < unknown.size(); ++i) {
+            const std::string& line = lines[mouse_lines + 2 + i];
+            const auto ids = vexil::parse_vid_pid(unknown[i].id);
+            ASSERT_TRUE(ids);
+            EXPECT_TRUE(line.starts_with("  " + unknown[i].id + "  " + unknown[i].product + "  ")) << line;
+            EXPECT_TRUE(line.ends_with("  " + vexil::add_model_command(ids->vendor_id, ids->product_id)))
+                << line;
+        }
+    }
+    if (rows.empty()) {
+        EXPECT_EQ(lines[0], "No supported mouse found.");
+        return;
+    }
     EXPECT_TRUE(lines[0].starts_with("Model")) << lines[0];
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string& line = lines[i + 1];

@@ -39,8 +39,13 @@ expect() {
 run info_json "007d,battery=40,charging=1,threshold=20,idle=600" info --json
 expect info_json 0 "$data/info-json.out" ""
 
-run list_json "0067,open_error=Permission denied;0084" list --json
+run list_json "0067,open_error=Permission denied;0084;00e0,product=Razer New Mouse" list --json
 expect list_json 0 "$data/list-json.out" ""
+
+# The probe reads as on Linux and proposes the same record.
+run probe_json "00e0,product=Razer New Mouse,ids=3f,absent=idle/battery,leds=04" \
+    probe 1532:00e0 --json --name "Razer Newest"
+expect probe_json 0 "$data/probe-json.out" ""
 
 run version "" --version
 expect version 0 - ""
@@ -71,4 +76,4 @@ for name in bad_device bad_value; do
     grep -q " open " "$work/$name.log" 2>/dev/null && fail "$name: a device was opened"
 done
 
-checks_done "PASS: info and list JSON as on Linux, version, help without udev, udev refused, usage errors"
+checks_done "PASS: info, list and probe JSON as on Linux, version, help without udev, udev refused, usage errors"

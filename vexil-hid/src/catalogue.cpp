@@ -28,6 +28,9 @@ constexpr Zone ZONE_LEFT{"Left", 0x10};
 constexpr Zone ZONE_RIGHT{"Right", 0x11};
 constexpr Zone ZONE_MATRIX{"Matrix", 0x00};
 
+// Every zone above, in the order the rows first use them.
+constexpr std::array ALL_ZONES{ZONE_LOGO, ZONE_SCROLL, ZONE_LEFT, ZONE_RIGHT, ZONE_MATRIX};
+
 constexpr std::array LOGO{ZONE_LOGO};
 constexpr std::array LOGO_SCROLL{ZONE_LOGO, ZONE_SCROLL};
 constexpr std::array LOGO_SCROLL_RIGHT{ZONE_LOGO, ZONE_SCROLL, ZONE_RIGHT};
@@ -248,6 +251,52 @@ const DeviceSpec* find_device_spec(std::uint16_t vendor_id, std::uint16_t produc
         }
     }
     return nullptr;
+}
+
+const DeviceSpec* find_device_spec_by_name(std::string_view name) noexcept {
+    const auto found = std::ranges::find_if(
+        DEVICE_CATALOGUE, [&](const DeviceSpec& spec) { return equal_ignoring_ascii_case(spec.name, name); });
+    return found == DEVICE_CATALOGUE.end() ? nullptr : &*found;
+}
+
+std::span<const Zone> catalogue_zones() noexcept { return ALL_ZONES; }
+
+// Every zone a row uses is in ALL_ZONES, and no two share an LED id.
+static_assert([] {
+    for (const DeviceSpec& spec : DEVICE_CATALOGUE) {
+        if (!spec.lighting) continue;
+        for (const Zone& zone : spec.lighting->zones) {
+            if (std::ranges::find(ALL_ZONES, zone) == ALL_ZONES.end()) return false;
+        }
+    }
+    for (std::size_t i = 0; i < ALL_ZONES.size(); ++i) {
+        for (std::size_t j = i + 1; j < ALL_ZONES.size(); ++j) {
+            if (ALL_ZONES[i].led_id == ALL_ZONES[j].led_id) return false;
+        }
+    }
+    return true;
+}());
+
+DeviceSpec device_spec_of(const ModelRecord& record) noexcept {
+    DeviceSpec spec{
+        .name = record.name,
+        .vendor_id = record.vendor_id,
+        .product_id = record.product_id,
+        .interface = record.interface,
+        .dpi = record.dpi,
+        .idle = record.idle,
+        .polling = std::nullopt,
+        .lighting = std::nullopt,
+        .battery = record.battery,
+        .firmware_transaction_id = record.firmware_transaction_id,
+        .serial_transaction_id = record.serial_transaction_id,
+    };
+    if (record.polling) spec.polling = PollingCaps{record.polling->rates_hz, record.polling->transaction_id};
+    if (record.lighting) {
+        spec.lighting = LightingCaps{record.lighting->zones, record.lighting->effects,
+                                     record.lighting->transaction_id, record.lighting->quirks};
+    }
+    return spec;
 }
 
 const Zone* find_zone(const LightingCaps& lighting, std::string_view name) noexcept {

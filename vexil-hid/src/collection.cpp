@@ -14,10 +14,6 @@ namespace {
 constexpr std::uint16_t GENERIC_DESKTOP_PAGE = 0x0001;
 constexpr std::uint16_t MOUSE_USAGE = 0x0002;
 
-bool is_mouse_collection(const HidDeviceEntry& entry) noexcept {
-    return entry.usage_page == GENERIC_DESKTOP_PAGE && entry.usage == MOUSE_USAGE;
-}
-
 bool is_hex_digit(char c) noexcept {
     const char lower = ascii_lower(c);
     return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f');
@@ -56,6 +52,10 @@ std::string unit_path(std::string_view path) {
         unit += path[i++];
     }
     return unit;
+}
+
+bool is_mouse_collection(const HidDeviceEntry& entry) noexcept {
+    return entry.usage_page == GENERIC_DESKTOP_PAGE && entry.usage == MOUSE_USAGE;
 }
 
 int interface_of(const HidDeviceEntry& entry) noexcept { return std::max(entry.interface_number, 0); }

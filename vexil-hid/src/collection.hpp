@@ -26,6 +26,9 @@ struct UnitChoice {
 // with one path, so there the choice never changes the node opened.
 [[nodiscard]] std::vector<UnitChoice> choose_units(std::span<const HidDeviceEntry> devices);
 
+// Whether the entry is a mouse collection: usage page 0x0001, usage 0x0002.
+[[nodiscard]] bool is_mouse_collection(const HidDeviceEntry& entry) noexcept;
+
 // An entry's interface, with -1 (a device that is not composite, such as a
 // Bluetooth mouse) counted as interface 0.
 [[nodiscard]] int interface_of(const HidDeviceEntry& entry) noexcept;

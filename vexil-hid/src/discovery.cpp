@@ -43,6 +43,22 @@ std::vector<MouseEntry> list_mice(const HidContext& api) {
     return mice;
 }
 
+std::vector<UnknownDevice> list_unknown_devices(const HidContext& api) {
+    std::vector<UnknownDevice> unknown;
+    for (const UnitChoice& unit : choose_units(api.devices())) {
+        const HidDeviceEntry& entry = *unit.entry;
+        if (entry.vendor_id != RAZER_VENDOR_ID || !is_mouse_collection(entry) ||
+            find_device_spec(entry.vendor_id, entry.product_id) != nullptr)
+            continue;
+        UnknownDevice device{entry.vendor_id, entry.product_id, entry.product, entry.serial_number};
+        const auto same_device = [&](const UnknownDevice& listed) {
+            return listed.product_id == device.product_id && listed.serial_number == device.serial_number;
+        };
+        if (std::ranges::none_of(unknown, same_device)) unknown.push_back(std::move(device));
+    }
+    return unknown;
+}
+
 Result<Device> open_mouse(const MouseEntry& mouse) {
     log_collection_choice(mouse.entry, mouse.collections);
     Result<Transport> transport = Transport::open_entry(mouse.entry);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hid_error.hpp"
+#include "utf8.hpp"
 #include "vexil/hid.hpp"
 
 namespace vexil {
@@ -63,6 +64,7 @@ void HidContext::refresh_device_list() {
         entry.usage = info->usage;
         if (info->path != nullptr) entry.path = info->path;
         if (info->serial_number != nullptr) entry.serial_number = std::wstring(info->serial_number);
+        entry.product = utf8::from_wide(info->product_string);
         devices_.push_back(std::move(entry));
     }
     hid_free_enumeration(list);

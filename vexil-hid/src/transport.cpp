@@ -111,6 +111,7 @@ Result<Report> Transport::transact(const Report& request) {
     // trace) through every re-read.
     const auto held = HeldExchangeLock::take(lock_.get());
     if (!held) return std::unexpected(held.error());
+    ++exchanges_;
     const auto out = encode_report(request);
 
     const auto log = transport_logger();

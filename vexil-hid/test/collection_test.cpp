@@ -48,7 +48,8 @@ HidDeviceEntry entry(std::string path, std::uint16_t usage_page, std::uint16_t u
             .usage_page = usage_page,
             .usage = usage,
             .path = std::move(path),
-            .serial_number = std::nullopt};
+            .serial_number = std::nullopt,
+            .product = {}};
 }
 
 struct UnitsCase {

@@ -14,6 +14,10 @@ template <typename... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for clang 16 (the fuzz build), which does not deduce it for
+// an aggregate.
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 static_assert(
     [] {

@@ -101,6 +101,15 @@ struct Collection {
     bool feature_reports = true;
 };
 
+// The groups a mouse's firmware sorts its commands into: the 0x00 class's
+// firmware (0x81), serial (0x82) and polling rate (0x05, 0x85); class 0x04
+// (DPI and stages); class 0x07's idle time (0x03, 0x83) and the rest of it
+// (battery); class 0x0f (lighting).
+enum class Group { Firmware, Serial, Dpi, Polling, Idle, Battery, Lighting };
+
+// The group of a command, or nullopt for one in none of them.
+[[nodiscard]] std::optional<Group> group_of(std::uint8_t command_class, std::uint8_t command_id);
+
 struct MouseConfig {
     std::uint16_t vendor_id = 0x1532;
     std::uint16_t product_id = 0;
@@ -124,6 +133,19 @@ struct MouseConfig {
     // Commands (by command_key) this mouse answers with status 0x05, as a
     // mouse without that feature does.
     std::set<std::uint16_t> unsupported_commands;
+    // By group, the transaction ids the mouse answers; a group not listed
+    // answers every id. A request under another id gets status 0x04, as
+    // from a receiver that does not forward it, and changes nothing.
+    std::map<Group, std::set<std::uint8_t>> transaction_ids;
+    // Groups the mouse does not have: status 0x05 under an id it answers.
+    std::set<Group> absent_groups;
+    // The LED ids it has; a lighting request for another gets status 0x05.
+    // nullopt: every LED id.
+    std::optional<std::set<std::uint8_t>> led_ids;
+    // Asleep behind its receiver: it answers nothing, every read is busy.
+    bool asleep = false;
+    // The product string it is listed with.
+    std::wstring product = L"Simulated mouse";
     // The mouse unplugs itself once this many exchanges (replies read) have
     // completed since it was added or last replugged.
     std::optional<int> unplug_after;
@@ -217,7 +239,8 @@ std::vector<MouseConfig> parse_mice(std::string_view text, std::vector<std::stri
 //                 and keys: interface, battery, charging, dpi, polling,
 //                 idle, threshold, serial, firmware (e.g. 1.5),
 //                 open_error (strerror text), unplug_after (exchanges),
-//                 delay, late.
+//                 delay, late, product, ids, ids.<group>, absent,
+//                 leds, asleep.
 //                 Units: battery is "on", "off" (battery commands answer
 //                 status 0x05) or a level in percent; threshold is in
 //                 percent; polling in Hz (1000, 500, 125); dpi is "N" or
@@ -225,7 +248,17 @@ std::vector<MouseConfig> parse_mice(std::string_view text, std::vector<std::stri
 //                 to list several interfaces in order; delay is the
 //                 receiver's answer delay with a unit, "31ms", "800us" or
 //                 "1s"; late is what reads return meanwhile, "busy" (the
-//                 default) or "stale" (e.g. "006f,delay=31ms,late=stale").
+//                 default) or "stale" (e.g. "006f,delay=31ms,late=stale");
+//                 product is the listed product string; ids lists the
+//                 transaction ids every group answers, ids.<group> those
+//                 of one group (firmware, serial, dpi, polling, idle,
+//                 battery, lighting), hex and '/'-separated, the later key
+//                 winning ("00e0,ids=1f,ids.lighting=3f/1f"); absent lists
+//                 groups the mouse lacks ("absent=battery/idle"); leds
+//                 lists the LED ids it has ("leds=04/01"); asleep=1 makes
+//                 every read busy, so each request runs to the caller's
+//                 deadline. A mouse that answers each read just at a 500 ms
+//                 deadline is "delay=500ms".
 //   HIDSIM_BATTERY_FILE  path of a battery file (see MouseConfig's
 //                 battery_file) given to every mouse of HIDSIM_MICE.
 //   HIDSIM_INIT_FAILS=1   hid_init fails.

@@ -38,7 +38,7 @@ TEST(ListCommandRun, WarnsWhenALocalRuleShadowsThePackagedOne) {
             std::ostringstream out;
             std::ostringstream err;
             EXPECT_EQ(vexil::cli::run_list({.json = json}, rules, out, err), 0);
-            EXPECT_EQ(out.str(), json ? "{\"devices\":[]}\n" : "No supported mouse found.\n");
+            EXPECT_EQ(out.str(), json ? "{\"devices\":[],\"unknown\":[]}\n" : "No supported mouse found.\n");
             EXPECT_EQ(err.str(), c.err) << "local " << c.local << ", packaged " << c.packaged;
         }
     }

@@ -197,6 +197,7 @@ struct HidDeviceEntry {
     std::uint16_t usage = 0;
     std::string path;
     std::optional<std::wstring> serial_number;
+    std::string product;  // the product string hidapi reports, as UTF-8 (may be empty)
 };
 
 // The initialised hidapi library plus its cached enumeration list.
@@ -265,6 +266,8 @@ public:
     [[nodiscard]] Result<Report> transact(const Report& request);
 
     [[nodiscard]] std::chrono::nanoseconds delay() const noexcept { return delay_; }
+    // How many requests transact has written or tried to write.
+    [[nodiscard]] int exchanges() const noexcept { return exchanges_; }
     // The path it was opened by; empty when opened by ids and serial number.
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
 
@@ -280,6 +283,7 @@ private:
     std::string path_;
     std::unique_ptr<ExchangeLock, ExchangeLockCloser> lock_;  // null: none for this unit
     std::chrono::nanoseconds delay_ = DELAY;
+    int exchanges_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -298,6 +302,7 @@ enum class EffectKind : std::uint8_t {
 struct Zone {
     std::string_view name;
     std::uint8_t led_id = 0;
+    bool operator==(const Zone&) const = default;
 };
 
 struct DpiCaps {
@@ -305,12 +310,14 @@ struct DpiCaps {
     std::uint16_t max_dpi = 0;
     std::uint8_t max_stages = 0;
     std::uint8_t transaction_id = 0;
+    bool operator==(const DpiCaps&) const = default;
 };
 
 struct IdleCaps {
     std::uint16_t min_seconds = 0;
     std::uint16_t max_seconds = 0;
     std::uint8_t transaction_id = 0;
+    bool operator==(const IdleCaps&) const = default;
 };
 
 struct PollingCaps {
@@ -338,6 +345,7 @@ struct LightingCaps {
 
 struct BatteryCaps {
     std::uint8_t transaction_id = 0;
+    bool operator==(const BatteryCaps&) const = default;
 };
 
 // One read-only catalogue record.
@@ -366,6 +374,48 @@ extern const std::array<DeviceSpec, DEVICE_CATALOGUE_SIZE> DEVICE_CATALOGUE;
 
 // The record for these ids, or nullptr.
 [[nodiscard]] const DeviceSpec* find_device_spec(std::uint16_t vendor_id, std::uint16_t product_id) noexcept;
+// The record with this name in any case of its ASCII letters, or nullptr.
+[[nodiscard]] const DeviceSpec* find_device_spec_by_name(std::string_view name) noexcept;
+
+// Every lighting zone the catalogue's records use, each LED id once, in the
+// order the records first use them.
+[[nodiscard]] std::span<const Zone> catalogue_zones() noexcept;
+
+// A record that owns its name and lists: what a probe proposes, and what a
+// file of added models holds. Its zones are catalogue zones (their names
+// stay valid for the whole program).
+struct ModelRecord {
+    struct Polling {
+        std::vector<std::uint16_t> rates_hz;
+        std::uint8_t transaction_id = 0;
+        bool operator==(const Polling&) const = default;
+    };
+    struct Lighting {
+        std::vector<Zone> zones;
+        std::vector<EffectKind> effects;
+        std::uint8_t transaction_id = 0;
+        LightingQuirks quirks{};
+        bool operator==(const Lighting&) const = default;
+    };
+
+    std::string name;
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+    int interface = 0;
+    std::optional<DpiCaps> dpi;
+    std::optional<IdleCaps> idle;
+    std::optional<Polling> polling;
+    std::optional<Lighting> lighting;
+    std::optional<BatteryCaps> battery;
+    std::uint8_t firmware_transaction_id = 0;
+    std::uint8_t serial_transaction_id = 0;
+
+    bool operator==(const ModelRecord&) const = default;
+};
+
+// The record as a DeviceSpec; it views the record's name and lists, so it is
+// valid while the record lives unchanged.
+[[nodiscard]] DeviceSpec device_spec_of(const ModelRecord& record) noexcept;
 
 // ---------------------------------------------------------------------------
 // Discovery
@@ -409,6 +459,27 @@ struct MouseEntry {
 // collection (usage page 0x0001, usage 0x0002), else its first listed.
 // Listing, choosing and opening all follow this one rule.
 [[nodiscard]] std::vector<MouseEntry> list_mice(const HidContext& api);
+
+// A Razer device present whose product id no record holds. It lists a mouse
+// collection, but a keyboard or a dock can too: it is not known to be a
+// mouse.
+struct UnknownDevice {
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+    std::string product;  // hidapi's product string, UTF-8 (may be empty)
+    std::optional<std::wstring> serial_number;
+    bool operator==(const UnknownDevice&) const = default;
+};
+
+// Each such device once per ids and serial number (its interfaces and
+// collections count once), in enumeration order, from the cached list:
+// entries of vendor 0x1532 whose unit (see list_mice) chooses a mouse
+// collection (usage page 0x0001, usage 0x0002). Nothing is opened.
+[[nodiscard]] std::vector<UnknownDevice> list_unknown_devices(const HidContext& api);
+
+// The command that probes such a device and adds its model, as this
+// platform runs it: on Linux "sudo vexil probe 1532:00e0 --save".
+[[nodiscard]] std::string add_model_command(std::uint16_t vendor_id, std::uint16_t product_id);
 
 // Opens a listed mouse's entry.
 [[nodiscard]] Result<Device> open_mouse(const MouseEntry& mouse);
@@ -533,5 +604,64 @@ struct BatteryCharge {
 [[nodiscard]] Result<void> set_idle_time(Device& device, std::uint16_t seconds);
 [[nodiscard]] Result<FirmwareVersion> get_firmware_version(Device& device);
 [[nodiscard]] Result<std::string> get_serial(Device& device);
+
+// ---------------------------------------------------------------------------
+// Probe: what a device Vexil does not know answers, by reading only
+
+// The groups a probe reads, in the order it reads them.
+enum class ProbeGroup : std::uint8_t { Firmware, Serial, Dpi, Stages, Polling, Idle, Battery, Lighting };
+
+// One read that answered with a plausible value.
+struct ProbeAnswer {
+    ProbeGroup group = ProbeGroup::Firmware;
+    std::uint8_t transaction_id = 0;
+    std::string value;  // as a person reads it: "1.2", "800x800", "1000 Hz", "Logo: 255"
+    bool operator==(const ProbeAnswer&) const = default;
+};
+
+struct ProbeOptions {
+    // The model's name; without one, hidapi's product string, else "Razer <VID:PID>".
+    std::optional<std::string> name;
+    // The record whose limits and lighting quirks the proposal copies
+    // (maximum and minimum DPI, stage count, idle range, polling rates,
+    // effects). Which groups exist, and their transaction ids, still come
+    // only from the device.
+    const DeviceSpec* like = nullptr;
+    // The maximum DPI (PROBE_DPI_MIN..PROBE_DPI_MAX); it wins over `like`.
+    // Without either, the highest DPI the device reported.
+    std::optional<std::uint16_t> max_dpi;
+    // The clock each read is timed by.
+    std::chrono::steady_clock::time_point (*now)() = [] { return std::chrono::steady_clock::now(); };
+};
+
+struct ProbeResult {
+    // The record the answers support; nullopt when firmware answered under
+    // no transaction id on any interface (asleep, or not this protocol).
+    std::optional<ModelRecord> record;
+    std::vector<ProbeAnswer> answers;
+    int exchanges = 0;
+    // The probe stopped early to stay within its exchange or time budget.
+    bool cut_short = false;
+};
+
+// A plausible DPI: the range set_dpi accepts at most.
+inline constexpr std::uint16_t PROBE_DPI_MIN = 100;
+inline constexpr std::uint16_t PROBE_DPI_MAX = 45000;
+// What one probe may spend at most.
+inline constexpr int PROBE_MAX_EXCHANGES = 60;
+inline constexpr std::chrono::seconds PROBE_TIME_BUDGET{10};
+
+// Reads what the device with these ids answers, through the library's own
+// getters and nothing else: firmware, serial; DPI, stages; polling; idle;
+// battery; the brightness of each catalogue LED id. It starts on interface
+// 0 and tries the device's other interfaces, in the order listed, while
+// none answers. Transaction ids: firmware under each id the catalogue uses
+// for it, the most common first; every other group under the id firmware
+// answered to first, then the ids the catalogue uses for that group. A read
+// that runs to the transport's deadline ends its group. Nothing is ever
+// written. NotFound when the ids are not listed; the open's error when
+// interface 0 cannot be opened.
+[[nodiscard]] Result<ProbeResult> probe_device(const HidContext& api, DeviceSelector ids,
+                                               const ProbeOptions& options = {});
 
 }  // namespace vexil

@@ -8,4 +8,6 @@ std::string_view expected_permission_denied_message() {
            "on Linux, or run with sudo";
 }
 
+std::string_view expected_add_command_00e0() { return "sudo vexil probe 1532:00e0 --save"; }
+
 }  // namespace vexil::test

@@ -7,4 +7,6 @@ std::string_view expected_permission_denied_message() {
            "Vexil as administrator";
 }
 
+std::string_view expected_add_command_00e0() { return "vexil probe 1532:00e0 --save"; }
+
 }  // namespace vexil::test

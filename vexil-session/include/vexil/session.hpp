@@ -355,4 +355,38 @@ private:
     BatteryView view_;
 };
 
+// ---------------------------------------------------------------------------
+// The file of added models
+
+// The longest model name a models file may hold, in bytes.
+inline constexpr std::size_t MODEL_NAME_MAX_BYTES = 64;
+
+// What a models file held: the records that passed every check, in file
+// order, and one line per problem (the file, the line where known, what is
+// wrong).
+struct ModelsFile {
+    std::vector<ModelRecord> records;
+    std::vector<std::string> problems;
+};
+
+// Reads a models file's text: a JSON array of records, each as
+// model_record_json writes one. A file that is not such an array gives one
+// problem and no records. A record with a wrong field (an id that is not
+// four hex digits on each side, a transaction id outside 0..255, a DPI
+// outside 100..45000, an unknown zone or effect, a name longer than
+// MODEL_NAME_MAX_BYTES, a key it does not know, ...) is skipped with a
+// problem naming it, and so is a record whose ids the built-in catalogue or
+// an earlier record holds; the others load.
+[[nodiscard]] ModelsFile parse_models_file(std::string_view text, std::string_view file_name);
+
+// One record as a JSON object: "name", "id", "interface",
+// "firmware_transaction_id", "serial_transaction_id", then "dpi",
+// "polling", "idle", "battery" and "lighting" for the groups it has.
+// Transaction ids are numbers; zones and effects go by name. indent < 0:
+// one line; else pretty, indented by that many spaces.
+[[nodiscard]] std::string model_record_json(const ModelRecord& record, int indent = -1);
+
+// A whole models file: the records as one JSON array, then a newline.
+[[nodiscard]] std::string models_file_text(std::span<const ModelRecord> records);
+
 }  // namespace vexil::session
