@@ -111,9 +111,18 @@ ImFont* heading_font() {
     return fonts.Size == 1 ? fonts[0] : nullptr;
 }
 
+const ImVector<ImFontConfig>& font_configs() {
+    // Dear ImGui 1.92 renamed the atlas's ConfigData to Sources.
+#if IMGUI_VERSION_NUM < 19200
+    return ImGui::GetIO().Fonts->ConfigData;
+#else
+    return ImGui::GetIO().Fonts->Sources;
+#endif
+}
+
 float ui_scale() {
     // The atlas keeps each font's configuration from the moment it is added.
-    const ImVector<ImFontConfig>& configs = ImGui::GetIO().Fonts->ConfigData;
+    const ImVector<ImFontConfig>& configs = font_configs();
     if (configs.Size == 0) {
         return 1.0F;
     }
