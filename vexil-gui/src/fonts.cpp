@@ -111,14 +111,17 @@ ImFont* heading_font() {
     return fonts.Size == 1 ? fonts[0] : nullptr;
 }
 
-const ImVector<ImFontConfig>& font_configs() {
-    // Dear ImGui 1.92 renamed the atlas's ConfigData to Sources.
+// Dear ImGui 1.92 renamed the atlas's ConfigData to Sources, and a font's
+// FontSize, the size it was added at, to LegacySize.
 #if IMGUI_VERSION_NUM < 19200
-    return ImGui::GetIO().Fonts->ConfigData;
+const ImVector<ImFontConfig>& font_configs() { return ImGui::GetIO().Fonts->ConfigData; }
+
+float loaded_size(const ImFont& font) { return font.FontSize; }
 #else
-    return ImGui::GetIO().Fonts->Sources;
+const ImVector<ImFontConfig>& font_configs() { return ImGui::GetIO().Fonts->Sources; }
+
+float loaded_size(const ImFont& font) { return font.LegacySize; }
 #endif
-}
 
 float ui_scale() {
     // The atlas keeps each font's configuration from the moment it is added.

@@ -77,6 +77,9 @@ private:
 // the order the fonts were added.
 [[nodiscard]] const ImVector<ImFontConfig>& font_configs();
 
+// The size in pixels `font` was loaded at.
+[[nodiscard]] float loaded_size(const ImFont& font);
+
 // The content scale the fonts were loaded for (1 when none were loaded), by
 // which sizes given in points are multiplied.
 [[nodiscard]] float ui_scale();
