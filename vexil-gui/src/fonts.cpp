@@ -40,7 +40,8 @@ std::string utf8_text(const std::filesystem::path& path) {
 
 ImFont* add_ttf(const FontFace& face, float size, const char* name) {
     ImFontConfig config;
-    config.FontNo = face.index;
+    // An int before Dear ImGui 1.92, unsigned from it.
+    config.FontNo = static_cast<decltype(config.FontNo)>(face.index);
     std::snprintf(config.Name, sizeof(config.Name), "%s", name);
     return ImGui::GetIO().Fonts->AddFontFromFileTTF(face.file.c_str(), size, &config, GLYPH_RANGES);
 }
