@@ -199,7 +199,7 @@ TEST_P(UiScalerSteps, RebuildsFontsAndStyleForEachNewScaleWithoutCompounding) {
         int height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         ASSERT_NE(pixels, nullptr);
-        EXPECT_FLOAT_EQ(io.Fonts->Fonts[0]->FontSize, (c.builtin ? 13.0F : 14.0F) * s);
+        EXPECT_FLOAT_EQ(loaded_size(*io.Fonts->Fonts[0]), (c.builtin ? 13.0F : 14.0F) * s);
 
         const ImGuiStyle& style = ImGui::GetStyle();
         EXPECT_FLOAT_EQ(style.WindowPadding.x, BASE_SIZES.window_padding * s);
