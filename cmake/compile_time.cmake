@@ -5,7 +5,8 @@
 #   at -O1 in optimised builds;
 # - each target with more than one source precompiles the heavy third-party
 #   headers of the libraries it links (GoogleTest, nlohmann-json, CLI11,
-#   spdlog, fmt, Google Benchmark).
+#   spdlog, fmt, Google Benchmark), or reuses the header another target of
+#   its family precompiled.
 # Included from the top-level CMakeLists after add_subdirectory. The fuzz
 # build, a few sources compiled by hand, is left as it is.
 if(VEXIL_FUZZ)
@@ -105,7 +106,27 @@ function(vexil_speed_up target)
     endif()
   endforeach()
   if(headers)
-    target_precompile_headers(${target} PRIVATE ${headers})
+    # One precompiled header per family: the targets of one kind (library
+    # or executable) that precompile the same headers with the same
+    # optimisation (the test programs' -O1) reuse the first one's.
+    # CMake compiles with -Winvalid-pch, so a header GCC cannot reuse is a
+    # warning, an error under VEXIL_WERROR, not a silent, slower compile.
+    set(kind library)  # compiled as position-independent code (-fPIC)
+    if(type STREQUAL "EXECUTABLE")
+      set(kind program)  # -fPIE
+    endif()
+    string(JOIN "," family ${kind} ${headers})
+    if("GTest::gtest" IN_LIST links)
+      string(APPEND family ",test")
+    endif()
+    string(MAKE_C_IDENTIFIER "${family}" family)
+    get_property(owner GLOBAL PROPERTY vexil_pch_${family})
+    if(owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${target} PRIVATE ${headers})
+      set_property(GLOBAL PROPERTY vexil_pch_${family} ${target})
+    endif()
     if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
       # ccache caches a compile that uses a precompiled header only when it
       # sees the header through the preprocessor (GCC) or the header carries

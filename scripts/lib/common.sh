@@ -43,6 +43,18 @@ checks_done() {
 # reader (ctest, a $(...)) waiting.
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 
+# private_session_environment DIR: the environment the programs a test
+# starts get, the same everywhere: no Wayland display (they use the test's
+# X server), and DIR, made here empty with mode 0700, as their
+# XDG_RUNTIME_DIR, so nothing of the developer's session (its compositor's
+# socket, its bus) reaches them.
+private_session_environment() {
+    unset WAYLAND_DISPLAY
+    mkdir -m 0700 "$1" || return 1
+    XDG_RUNTIME_DIR=$1
+    export XDG_RUNTIME_DIR
+}
+
 # can_run_as_root: true when as_root can run anything (root, or sudo).
 can_run_as_root() { [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1; }
 

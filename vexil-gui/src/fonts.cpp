@@ -40,7 +40,8 @@ std::string utf8_text(const std::filesystem::path& path) {
 
 ImFont* add_ttf(const FontFace& face, float size, const char* name) {
     ImFontConfig config;
-    config.FontNo = face.index;
+    // An int before Dear ImGui 1.92, unsigned from it.
+    config.FontNo = static_cast<decltype(config.FontNo)>(face.index);
     std::snprintf(config.Name, sizeof(config.Name), "%s", name);
     return ImGui::GetIO().Fonts->AddFontFromFileTTF(face.file.c_str(), size, &config, GLYPH_RANGES);
 }
@@ -111,9 +112,21 @@ ImFont* heading_font() {
     return fonts.Size == 1 ? fonts[0] : nullptr;
 }
 
+// Dear ImGui 1.92 renamed the atlas's ConfigData to Sources, and a font's
+// FontSize, the size it was added at, to LegacySize.
+#if IMGUI_VERSION_NUM < 19200
+const ImVector<ImFontConfig>& font_configs() { return ImGui::GetIO().Fonts->ConfigData; }
+
+float loaded_size(const ImFont& font) { return font.FontSize; }
+#else
+const ImVector<ImFontConfig>& font_configs() { return ImGui::GetIO().Fonts->Sources; }
+
+float loaded_size(const ImFont& font) { return font.LegacySize; }
+#endif
+
 float ui_scale() {
     // The atlas keeps each font's configuration from the moment it is added.
-    const ImVector<ImFontConfig>& configs = ImGui::GetIO().Fonts->ConfigData;
+    const ImVector<ImFontConfig>& configs = font_configs();
     if (configs.Size == 0) {
         return 1.0F;
     }

@@ -73,6 +73,13 @@ private:
 // The heading font, or the default font when none was loaded.
 [[nodiscard]] ImFont* heading_font();
 
+// The configuration of each font in the current ImGui context's atlas, in
+// the order the fonts were added.
+[[nodiscard]] const ImVector<ImFontConfig>& font_configs();
+
+// The size in pixels `font` was loaded at.
+[[nodiscard]] float loaded_size(const ImFont& font);
+
 // The content scale the fonts were loaded for (1 when none were loaded), by
 // which sizes given in points are multiplied.
 [[nodiscard]] float ui_scale();

@@ -72,6 +72,22 @@ std::string glfw_failure(std::string_view what) {
     return description != nullptr ? fmt::format("{}: {}", what, description) : std::string{what};
 }
 
+// Dear ImGui 1.92 replaced a draw command's texture id with a reference to
+// the texture, and its renderers follow the font atlas's changes on their
+// own; before, the renderer's font texture was made anew by hand.
+#if IMGUI_VERSION_NUM < 19200
+const ImTextureID& texture_of(const ImDrawCmd& cmd) { return cmd.TextureId; }
+
+void renew_font_texture() {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+#else
+const ImTextureRef& texture_of(const ImDrawCmd& cmd) { return cmd.TexRef; }
+
+void renew_font_texture() {}
+#endif
+
 // A fingerprint of everything ImGui asked to draw, to recognise a frame that
 // would paint the same pixels as the one on screen.
 std::uint64_t fingerprint(const ImDrawData& data) {
@@ -90,7 +106,7 @@ std::uint64_t fingerprint(const ImDrawData& data) {
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             const std::uintptr_t user_callback = cmd.UserCallback != nullptr ? 1 : 0;
             mix(&cmd.ClipRect, sizeof cmd.ClipRect);
-            mix(&cmd.TextureId, sizeof cmd.TextureId);
+            mix(&texture_of(cmd), sizeof texture_of(cmd));
             mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
             mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
             mix(&cmd.ElemCount, sizeof cmd.ElemCount);
@@ -229,8 +245,7 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
         // texture, and the limits in the new units.
         const float scale = content_scale(window);
         if (scaler.set_scale(scale)) {
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
+            renew_font_texture();
             set_size_limits(window, options, scale);
         }
 

@@ -271,7 +271,7 @@ void vertical_separator(float height) {
 
 float heading_height() {
     const ImFont* font = heading_font();
-    return font != nullptr ? font->FontSize * ImGui::GetIO().FontGlobalScale : ImGui::GetTextLineHeight();
+    return font != nullptr ? loaded_size(*font) * ImGui::GetIO().FontGlobalScale : ImGui::GetTextLineHeight();
 }
 
 float text_height() { return ImGui::GetTextLineHeight(); }

@@ -34,6 +34,7 @@ ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
 export ASAN_OPTIONS
 
 . "$(dirname "$0")/e2e_steps.sh"
+private_session_environment "$work/runtime" || fail "cannot make the run-time folder"
 
 start() {  # start <name> <HIDSIM_MICE>
     HIDSIM_MICE=$2 HIDSIM_LOG="$work/$1.log" LD_PRELOAD="$hidsim" "$gui" -v >"$work/$1.out" 2>&1 &

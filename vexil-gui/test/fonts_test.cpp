@@ -65,10 +65,10 @@ TEST_P(LoadFonts, FillsTheAtlasForTheScale) {
     int height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     ASSERT_NE(pixels, nullptr);
-    ASSERT_EQ(io.Fonts->ConfigData.Size, 2);
+    ASSERT_EQ(font_configs().Size, 2);
 
-    const ImFontConfig& body_config = io.Fonts->ConfigData[0];
-    const ImFontConfig& heading_config = io.Fonts->ConfigData[1];
+    const ImFontConfig& body_config = font_configs()[0];
+    const ImFontConfig& heading_config = font_configs()[1];
     EXPECT_FLOAT_EQ(ui_scale(), c.scale);
     EXPECT_EQ(heading_font(), io.Fonts->Fonts[1]);
     if (c.heading_from == Loaded::Builtin) {
@@ -189,17 +189,17 @@ TEST_P(UiScalerSteps, RebuildsFontsAndStyleForEachNewScaleWithoutCompounding) {
         const float s = step.made_for;
 
         // The atlas holds the two fonts of this scale only, and builds.
-        ASSERT_EQ(io.Fonts->ConfigData.Size, 2);
+        ASSERT_EQ(font_configs().Size, 2);
         ASSERT_EQ(io.Fonts->Fonts.Size, 2);
-        EXPECT_FLOAT_EQ(io.Fonts->ConfigData[0].SizePixels, (c.builtin ? 13.0F : 14.0F) * s);
-        EXPECT_FLOAT_EQ(io.Fonts->ConfigData[1].SizePixels, (c.builtin ? 13.0F : 18.0F) * s);
+        EXPECT_FLOAT_EQ(font_configs()[0].SizePixels, (c.builtin ? 13.0F : 14.0F) * s);
+        EXPECT_FLOAT_EQ(font_configs()[1].SizePixels, (c.builtin ? 13.0F : 18.0F) * s);
         EXPECT_FLOAT_EQ(ui_scale(), s);
         unsigned char* pixels = nullptr;
         int width = 0;
         int height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         ASSERT_NE(pixels, nullptr);
-        EXPECT_FLOAT_EQ(io.Fonts->Fonts[0]->FontSize, (c.builtin ? 13.0F : 14.0F) * s);
+        EXPECT_FLOAT_EQ(loaded_size(*io.Fonts->Fonts[0]), (c.builtin ? 13.0F : 14.0F) * s);
 
         const ImGuiStyle& style = ImGui::GetStyle();
         EXPECT_FLOAT_EQ(style.WindowPadding.x, BASE_SIZES.window_padding * s);

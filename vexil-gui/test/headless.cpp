@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "fonts.hpp"
+#include "imgui_input.hpp"
 
 namespace vexil::gui::test {
 
@@ -13,9 +14,7 @@ Harness::Context::Context() : context(ImGui::CreateContext()) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    for (int key = 0; key < ImGuiKey_COUNT; ++key) {
-        io.KeyMap[key] = key;
-    }
+    input::prepare(io);
     UiScaler(find_ui_fonts(), ImGui::GetStyle()).set_scale(1.0F);
     unsigned char* pixels = nullptr;
     int width = 0;
@@ -81,11 +80,11 @@ bool Harness::on_display(ImVec2 point) const {
 
 void Harness::click_at(ImVec2 point) {
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = point;
+    input::mouse_at(io, point);
     frame();  // hover
-    io.MouseDown[0] = true;
+    input::primary_button(io, true);
     frame();  // press
-    io.MouseDown[0] = false;
+    input::primary_button(io, false);
     frame();  // release: buttons, selectables and radios act here
 }
 
@@ -108,11 +107,11 @@ bool Harness::click(std::string_view label, std::size_t index) {
     return false;
 }
 
-void Harness::key_frame(int key) {
+void Harness::enter_frames() {
     ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[key] = true;
+    input::enter(io, true);
     frame();
-    io.KeysDown[key] = false;
+    input::enter(io, false);
     frame();
 }
 
@@ -123,19 +122,19 @@ bool Harness::set_slider(std::string_view label, int value) {
         return false;
     }
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = slider->centre();
+    input::mouse_at(io, slider->centre());
     frame();
-    io.KeyCtrl = true;
-    io.MouseDown[0] = true;
+    input::ctrl(io, true);
+    input::primary_button(io, true);
     frame();  // Ctrl+click turns the slider into a text field, all selected
-    io.KeyCtrl = false;
-    io.MouseDown[0] = false;
+    input::ctrl(io, false);
+    input::primary_button(io, false);
     frame();
     for (const char c : std::to_string(value)) {
         io.AddInputCharacter(static_cast<unsigned int>(c));
     }
     frame();
-    key_frame(ImGuiKey_Enter);
+    enter_frames();
     return true;
 }
 

@@ -98,7 +98,8 @@ private:
     };
 
     bool on_display(ImVec2 point) const;
-    void key_frame(int key);
+    // Presses and releases Enter over two frames.
+    void enter_frames();
 
     Context context_;
     WidgetRecorder recorder_;

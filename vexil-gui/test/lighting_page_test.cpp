@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "headless.hpp"
+#include "imgui_input.hpp"
 #include "page_test_support.hpp"
 
 namespace vexil::gui {
@@ -219,17 +220,17 @@ TEST_F(LightingPage, PickerWritesEveryChangeAtOnce) {
     // Press inside the saturation/value square (the picker's top left) and
     // drag far below and to the left: no saturation and no value, black.
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(pickers[0]->min.x + 4.0F, pickers[0]->min.y + 4.0F);
+    test::input::mouse_at(io, ImVec2(pickers[0]->min.x + 4.0F, pickers[0]->min.y + 4.0F));
     h.frame();
-    io.MouseDown[0] = true;
+    test::input::primary_button(io, true);
     h.frame();
     EXPECT_NE(h.app().color_edit, (Rgb{255, 0, 0}));
-    io.MousePos = ImVec2(0.0F, h.display.y - 1.0F);
+    test::input::mouse_at(io, ImVec2(0.0F, h.display.y - 1.0F));
     h.frame();
     // Written while the button is still held and the picker open.
     EXPECT_EQ(h.app().color_edit, (Rgb{0, 0, 0}));
     EXPECT_EQ(h.recorder().of_kind(WidgetKind::ColorPicker).size(), 1U);
-    io.MouseDown[0] = false;
+    test::input::primary_button(io, false);
     h.frame();
     EXPECT_EQ(h.find("##color")->value, 0x000000);
 

@@ -1,5 +1,6 @@
 // Opening an interface and the request/reply exchange on it.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <hidapi/hidapi.h>
 #include <spdlog/spdlog.h>
 

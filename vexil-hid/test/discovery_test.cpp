@@ -1,6 +1,7 @@
 // Discovery against simulated mice: which listed interface gets opened, and
 // which error comes back when none can be.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The words and the status the tray shows for a battery view.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "vexil/session.hpp"
 

@@ -119,7 +119,11 @@ def start_tray(name, battery_file, *options):
                HIDSIM_LOG=os.path.join(WORK, name + ".hidsim"),
                PATH=os.path.join(WORK, "bin") + os.pathsep + os.environ["PATH"],
                # The preloaded library comes before the sanitizer runtime.
-               ASAN_OPTIONS="verify_asan_link_order=0")
+               ASAN_OPTIONS="verify_asan_link_order=0",
+               # No session of the developer's: a private, empty run-time folder.
+               XDG_RUNTIME_DIR=os.path.join(WORK, name + ".runtime"))
+    env.pop("WAYLAND_DISPLAY", None)
+    os.makedirs(env["XDG_RUNTIME_DIR"], 0o700, exist_ok=True)
     return subprocess.Popen([TRAY, "-vv", "--warn", "15", *options], env=env, stdout=out, stderr=out)
 
 
