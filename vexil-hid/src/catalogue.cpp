@@ -1,4 +1,5 @@
-// The built-in catalogue of supported mice and its lookup.
+// The built-in catalogue of supported mice, the models added to it at run
+// time, and the one lookup over both.
 //
 // One row per model in a fixed order: automatic selection tries the rows
 // from the top, so the order is part of the data. Rows share their polling,
@@ -6,9 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "vexil/hid.hpp"
 
@@ -297,6 +302,60 @@ DeviceSpec device_spec_of(const ModelRecord& record) noexcept {
                                      record.lighting->transaction_id, record.lighting->quirks};
     }
     return spec;
+}
+
+AddedModels::AddedModels(std::vector<ModelRecord> records) {
+    for (ModelRecord& record : records) {
+        const auto same_ids = [&](const ModelRecord& kept) {
+            return kept.vendor_id == record.vendor_id && kept.product_id == record.product_id;
+        };
+        if (find_device_spec(record.vendor_id, record.product_id) != nullptr ||
+            std::ranges::any_of(records_, same_ids))
+            continue;
+        records_.push_back(std::move(record));
+    }
+    // Built only once records_ stops growing: the specs view its elements.
+    specs_.reserve(records_.size());
+    for (const ModelRecord& record : records_) specs_.push_back(device_spec_of(record));
+}
+
+const DeviceSpec* find_model(const HidContext& api, std::uint16_t vendor_id,
+                             std::uint16_t product_id) noexcept {
+    if (const DeviceSpec* built_in = find_device_spec(vendor_id, product_id)) return built_in;
+    if (!api.added_models()) return nullptr;
+    const auto specs = api.added_models()->specs();
+    const auto found = std::ranges::find_if(specs, [&](const DeviceSpec& spec) {
+        return spec.vendor_id == vendor_id && spec.product_id == product_id;
+    });
+    return found == specs.end() ? nullptr : &*found;
+}
+
+const DeviceSpec* find_model_by_name(const HidContext& api, std::string_view name) noexcept {
+    if (const DeviceSpec* built_in = find_device_spec_by_name(name)) return built_in;
+    if (!api.added_models()) return nullptr;
+    const auto specs = api.added_models()->specs();
+    const auto found = std::ranges::find_if(
+        specs, [&](const DeviceSpec& spec) { return equal_ignoring_ascii_case(spec.name, name); });
+    return found == specs.end() ? nullptr : &*found;
+}
+
+std::vector<const DeviceSpec*> all_models(const HidContext& api) {
+    std::vector<const DeviceSpec*> models;
+    const std::size_t added = api.added_models() ? api.added_models()->specs().size() : 0;
+    models.reserve(DEVICE_CATALOGUE.size() + added);
+    for (const DeviceSpec& spec : DEVICE_CATALOGUE) models.push_back(&spec);
+    if (added > 0) {
+        for (const DeviceSpec& spec : api.added_models()->specs()) models.push_back(&spec);
+    }
+    return models;
+}
+
+bool is_added_model(const DeviceSpec& spec) noexcept {
+    // Built-in rows are the elements of one array; anything else was added.
+    // std::less orders any two pointers, also those into different objects.
+    const std::less<const DeviceSpec*> before;
+    return before(&spec, DEVICE_CATALOGUE.data()) ||
+           !before(&spec, DEVICE_CATALOGUE.data() + DEVICE_CATALOGUE.size());
 }
 
 const Zone* find_zone(const LightingCaps& lighting, std::string_view name) noexcept {

@@ -200,8 +200,11 @@ struct HidDeviceEntry {
     std::string product;  // the product string hidapi reports, as UTF-8 (may be empty)
 };
 
-// The initialised hidapi library plus its cached enumeration list.
-// Move-only. hidapi is one library per process: every context shares it,
+class AddedModels;
+
+// The initialised hidapi library plus its cached enumeration list, and the
+// models added at run time that listing and opening see beside the
+// built-in catalogue. Move-only. hidapi is one library per process: every context shares it,
 // and the last context destroyed releases it (hid_exit).
 class HidContext {
 public:
@@ -220,10 +223,16 @@ public:
     void refresh_device_list();
     [[nodiscard]] std::span<const HidDeviceEntry> devices() const noexcept { return devices_; }
 
+    // The added models every later lookup sees (null: none). A device or a
+    // listed mouse of an earlier set keeps that set alive.
+    void set_added_models(std::shared_ptr<const AddedModels> models) noexcept { added_ = std::move(models); }
+    [[nodiscard]] const std::shared_ptr<const AddedModels>& added_models() const noexcept { return added_; }
+
 private:
     HidContext() = default;
     bool owns_library_ = false;
     std::vector<HidDeviceEntry> devices_;
+    std::shared_ptr<const AddedModels> added_;
 };
 
 // The lock that keeps exchanges with one mouse apart across processes;
@@ -417,17 +426,51 @@ struct ModelRecord {
 // valid while the record lives unchanged.
 [[nodiscard]] DeviceSpec device_spec_of(const ModelRecord& record) noexcept;
 
+// Models a user added from probes: the records, and the specs viewing them.
+// Neither moves once built, so a spec stays valid while the set lives; hold
+// a set in a shared_ptr (see HidContext::set_added_models).
+class AddedModels {
+public:
+    // Records whose ids a built-in record or an earlier record holds are
+    // dropped: the built-in record, or the first, wins.
+    explicit AddedModels(std::vector<ModelRecord> records);
+    AddedModels(const AddedModels&) = delete;
+    AddedModels& operator=(const AddedModels&) = delete;
+
+    [[nodiscard]] std::span<const ModelRecord> records() const noexcept { return records_; }
+    [[nodiscard]] std::span<const DeviceSpec> specs() const noexcept { return specs_; }
+
+private:
+    std::vector<ModelRecord> records_;
+    std::vector<DeviceSpec> specs_;
+};
+
+// The one lookup every program goes through: the built-in record for these
+// ids, else the added one, else nullptr.
+[[nodiscard]] const DeviceSpec* find_model(const HidContext& api, std::uint16_t vendor_id,
+                                           std::uint16_t product_id) noexcept;
+// The same by name, in any case of its ASCII letters.
+[[nodiscard]] const DeviceSpec* find_model_by_name(const HidContext& api, std::string_view name) noexcept;
+// Every record a lookup sees: the built-in catalogue in its order, then the
+// added models in theirs. Automatic selection tries them in this order.
+[[nodiscard]] std::vector<const DeviceSpec*> all_models(const HidContext& api);
+// Whether the record is an added model rather than a built-in row.
+[[nodiscard]] bool is_added_model(const DeviceSpec& spec) noexcept;
+
 // ---------------------------------------------------------------------------
 // Discovery
 
 // An open mouse: its catalogue record and the transport that owns the handle.
 class Device {
 public:
-    // The record must outlive the device: a catalogue row, or in tests a
-    // record of their own. A temporary would dangle, so it cannot be passed.
-    Device(const DeviceSpec& spec, Transport transport) noexcept
-        : spec_(&spec), transport_(std::move(transport)) {}
-    Device(const DeviceSpec&& spec, Transport transport) = delete;
+    // The record must outlive the device: a catalogue row, a record of the
+    // added models the device keeps alive, or in tests a record of their
+    // own. A temporary would dangle, so it cannot be passed.
+    Device(const DeviceSpec& spec, Transport transport,
+           std::shared_ptr<const AddedModels> added = nullptr) noexcept
+        : spec_(&spec), added_(std::move(added)), transport_(std::move(transport)) {}
+    Device(const DeviceSpec&& spec, Transport transport,
+           std::shared_ptr<const AddedModels> = nullptr) = delete;
 
     [[nodiscard]] const DeviceSpec& device_spec() const noexcept { return *spec_; }
     [[nodiscard]] Transport& transport() noexcept { return transport_; }
@@ -435,6 +478,7 @@ public:
 
 private:
     const DeviceSpec* spec_;
+    std::shared_ptr<const AddedModels> added_;  // the set an added record lives in
     Transport transport_;
 };
 
@@ -449,20 +493,21 @@ private:
 struct MouseEntry {
     const DeviceSpec* spec = nullptr;
     HidDeviceEntry entry;
-    int collections = 1;  // how many entries its unit lists
+    int collections = 1;                       // how many entries its unit lists
+    std::shared_ptr<const AddedModels> added;  // keeps an added record alive
 };
 
 // Each supported mouse present once, in enumeration order, from the cached
 // list (nothing is opened). A mouse is a unit (see unit_path) of a
-// catalogued model on its record's interface, an entry without an
+// built-in or added model on its record's interface, an entry without an
 // interface number counting as interface 0; its entry is the unit's mouse
 // collection (usage page 0x0001, usage 0x0002), else its first listed.
 // Listing, choosing and opening all follow this one rule.
 [[nodiscard]] std::vector<MouseEntry> list_mice(const HidContext& api);
 
-// A Razer device present whose product id no record holds. It lists a mouse
-// collection, but a keyboard or a dock can too: it is not known to be a
-// mouse.
+// A Razer device present whose ids no record holds, built-in or added. It
+// lists a mouse collection, but a keyboard or a dock can too: it is not
+// known to be a mouse.
 struct UnknownDevice {
     std::uint16_t vendor_id = 0;
     std::uint16_t product_id = 0;
@@ -484,11 +529,11 @@ struct UnknownDevice {
 // Opens a listed mouse's entry.
 [[nodiscard]] Result<Device> open_mouse(const MouseEntry& mouse);
 
-// Opens the catalogued model with these ids (UnsupportedDevice if it is not
-// catalogued; nothing is opened then).
+// Opens the model with these ids, built-in or added (UnsupportedDevice if
+// no lookup finds it; nothing is opened then).
 [[nodiscard]] Result<Device> open_device_by_id(const HidContext& api, std::uint16_t vendor_id,
                                                std::uint16_t product_id);
-// Opens the first listed model in catalogue order; NotFound 1532:0000 when
+// Opens the first listed model in all_models' order; NotFound 1532:0000 when
 // none is listed. When none opens, the latest failure, except that a
 // NotFound never hides a failure of another kind (such as PermissionDenied).
 [[nodiscard]] Result<Device> open_first_supported(const HidContext& api);
