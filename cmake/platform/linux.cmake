@@ -28,7 +28,7 @@ set(VEXIL_PROGRAM_TESTS "")
 
 # Concerns only Linux has: udev and the font lookup through fontconfig.
 set(VEXIL_PROGRAM_PLATFORM_CONCERNS "")
-set(VEXIL_CLI_PLATFORM_CONCERNS udev_rule rule_file run_program udev_install)
+set(VEXIL_CLI_PLATFORM_CONCERNS udev_rule run_program udev_install)
 set(VEXIL_CLI_PLATFORM_TEST_CONCERNS udev_rule udev_install list_shadow)
 set(VEXIL_CLI_BINARY_TEST_CONCERNS udev_command)
 set(VEXIL_GUI_PLATFORM_TEST_CONCERNS fonts)

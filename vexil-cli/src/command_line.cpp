@@ -225,20 +225,16 @@ void add_probe_subcommand(CLI::App& app, ProbeTexts& texts, Command& chosen) {
         ->type_name("N")
         ->transform(decimal())
         ->check(in_range(PROBE_DPI_MIN, PROBE_DPI_MAX));
-    probe->add_flag("--save", texts.save, "Add the model (not available yet)");
+    probe->add_flag("--save", texts.save, "Add the model it read to the models file");
     probe->add_flag("--json", texts.json, "Print the record alone, as JSON");
     probe->callback([&texts, &chosen] {
-        if (texts.save) {
-            throw CLI::ValidationError("--save",
-                                       "adding a model is not available yet; the probe shows the record it "
-                                       "would add, and --json prints it");
-        }
         const auto device = parse_vid_pid(texts.device);
         if (!device) throw CLI::ValidationError("VID:PID", device.error().message());
         ProbeCommand command{.device = *device,
                              .name = texts.name,
                              .like = nullptr,
                              .max_dpi = std::nullopt,
+                             .save = texts.save,
                              .json = texts.json};
         if (texts.like) command.like = checked(catalogue_record(*texts.like), "--like");
         if (texts.max_dpi)
@@ -285,6 +281,15 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
 
     ProbeTexts probe_texts;
     add_probe_subcommand(app, probe_texts, chosen);
+
+    CLI::App* forget = app.add_subcommand("forget", "Remove a model added by `vexil probe --save`");
+    std::string forget_device;
+    forget->add_option("VID:PID", forget_device, "The added model's ids")->required();
+    forget->callback([&] {
+        const auto device = parse_vid_pid(forget_device);
+        if (!device) throw CLI::ValidationError("VID:PID", device.error().message());
+        chosen = ForgetCommand{*device};
+    });
 
     add_platform_commands(app, chosen, err);
 

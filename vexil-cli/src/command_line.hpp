@@ -56,7 +56,13 @@ struct ProbeCommand {
     std::optional<std::string> name;
     const DeviceSpec* like = nullptr;
     std::optional<std::uint16_t> max_dpi;
+    bool save = false;
     bool json = false;
+};
+
+// `vexil forget`: removes an added model from the models file.
+struct ForgetCommand {
+    DeviceSelector device;
 };
 
 struct UdevRuleCommand {};
@@ -75,8 +81,8 @@ struct UdevUninstallCommand {
     UdevTarget target;
 };
 
-using Command = std::variant<ListCommand, InfoCommand, SetCommand, ProbeCommand, UdevRuleCommand,
-                             UdevInstallCommand, UdevUninstallCommand>;
+using Command = std::variant<ListCommand, InfoCommand, SetCommand, ProbeCommand, ForgetCommand,
+                             UdevRuleCommand, UdevInstallCommand, UdevUninstallCommand>;
 
 struct CommandLine {
     unsigned verbose = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "models_command.hpp"
 #include "output.hpp"
 #include "output_format.hpp"
 
@@ -30,7 +31,7 @@ std::vector<std::string_view> zone_names(const DeviceSpec& spec) {
 
 std::string info_text(const DeviceSpec& spec, const session::DeviceState& state) {
     std::vector<TextRow> lines{
-        {"Model", state.name},
+        {"Model", is_added_model(spec) ? state.name + " (added)" : state.name},
         {"VID:PID", vid_pid_text(spec.vendor_id, spec.product_id)},
     };
     if (state.serial) lines.push_back(TextRow{"Serial", *state.serial});
@@ -65,6 +66,7 @@ std::string info_json(const DeviceSpec& spec, const session::DeviceState& state)
               {"vendor_id", spec.vendor_id},
               {"product_id", spec.product_id},
               {"id", vid_pid_text(spec.vendor_id, spec.product_id)}};
+    if (is_added_model(spec)) json["added"] = true;
     if (state.serial) json["serial"] = *state.serial;
     if (state.firmware)
         json["firmware"] = {{"major", state.firmware->major}, {"minor", state.firmware->minor}};
@@ -88,7 +90,7 @@ std::string info_json(const DeviceSpec& spec, const session::DeviceState& state)
 }
 
 int run_info(const InfoCommand& command, std::ostream& out, std::ostream& err) {
-    Result<HidContext> hid = HidContext::create();
+    Result<HidContext> hid = hid_with_added_models();
     if (!hid) return report_failure(err, hid.error());
     Result<session::Connection> connection = session::connect(*hid, command.device);
     if (!connection) return report_failure(err, connection.error());

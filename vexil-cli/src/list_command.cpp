@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "models_command.hpp"
 #include "output.hpp"
 #include "output_format.hpp"
 #include "rule_shadow.hpp"
@@ -84,7 +85,7 @@ std::string list_json(const Listing& listing) {
 
 int run_list(const ListCommand& command, const std::optional<RuleFiles>& rules, std::ostream& out,
              std::ostream& err) {
-    Result<HidContext> hid = HidContext::create();
+    Result<HidContext> hid = hid_with_added_models();
     if (!hid) return report_failure(err, hid.error());
     hid->refresh_device_list();
     const Listing listing{list_mice_with_access(*hid), list_unknown_devices(*hid)};

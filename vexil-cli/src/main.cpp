@@ -16,6 +16,7 @@
 #include "command_line.hpp"
 #include "info_command.hpp"
 #include "list_command.hpp"
+#include "models_command.hpp"
 #include "output.hpp"
 #include "platform_commands.hpp"
 #include "probe_command.hpp"
@@ -39,6 +40,8 @@ int run(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
                 return run_set(command, out, err);
             } else if constexpr (std::is_same_v<C, ProbeCommand>) {
                 return run_probe(command, out, err);
+            } else if constexpr (std::is_same_v<C, ForgetCommand>) {
+                return run_forget(command, out, err);
             } else {
                 return run_platform_command(command_line.command, out, err);
             }

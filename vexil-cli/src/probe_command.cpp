@@ -7,6 +7,7 @@
 #include <vector>
 #include <vexil/session.hpp>
 
+#include "models_command.hpp"
 #include "output.hpp"
 #include "output_format.hpp"
 
@@ -34,7 +35,8 @@ std::string probe_text(const ProbeResult& result) {
     if (result.record) {
         text += "\nThe record it would add:\n" + session::model_record_json(*result.record, 2) + "\n";
     }
-    text += fmt::format("\n{} exchanges, all of them reads; nothing was changed.\n", result.exchanges);
+    text += fmt::format("\n{} exchanges, all of them reads; nothing was written to the device.\n",
+                        result.exchanges);
     return text;
 }
 
@@ -60,6 +62,16 @@ int run_probe(const ProbeCommand& command, std::ostream& out, std::ostream& err)
     }
     fmt::print(out, "{}",
                command.json ? session::model_record_json(*result->record) + "\n" : probe_text(*result));
+    if (command.save) {
+        if (const int status = save_model(*result->record, out, err); status != 0) return status;
+    }
+    if (!command.json) {
+        fmt::print(
+            out,
+            "\nPlease send this record to the Vexil project (`vexil probe {} --json` prints it alone), "
+            "so the model can join the built-in catalogue. Nothing is sent from here.\n",
+            id);
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "models_command.hpp"
 #include "output.hpp"
 #include "set_values.hpp"
 
@@ -39,7 +40,7 @@ std::expected<session::Change, std::string> resolve_change(const SetRequest& req
 }
 
 int run_set(const SetCommand& command, std::ostream& /*out*/, std::ostream& err) {
-    Result<HidContext> hid = HidContext::create();
+    Result<HidContext> hid = hid_with_added_models();
     if (!hid) return report_failure(err, hid.error());
     Result<Device> device = session::open_device(*hid, command.device);
     if (!device) return report_failure(err, device.error());

@@ -79,10 +79,12 @@ inline std::string describe(const vexil::cli::Command& command) {
                     c.request);
                 return fmt::format("set {} device={}", change, device);
             } else if constexpr (std::is_same_v<C, ProbeCommand>) {
-                return fmt::format("probe {} name={} like={} max_dpi={} json={}",
+                return fmt::format("probe {} name={} like={} max_dpi={} save={} json={}",
                                    vexil::vid_pid_text(c.device.vendor_id, c.device.product_id),
                                    c.name.value_or("-"), c.like != nullptr ? c.like->name : "-",
-                                   c.max_dpi ? std::to_string(*c.max_dpi) : "-", c.json);
+                                   c.max_dpi ? std::to_string(*c.max_dpi) : "-", c.save, c.json);
+            } else if constexpr (std::is_same_v<C, ForgetCommand>) {
+                return "forget " + vexil::vid_pid_text(c.device.vendor_id, c.device.product_id);
             } else if constexpr (std::is_same_v<C, UdevRuleCommand>) {
                 return "udev rule";
             } else if constexpr (std::is_same_v<C, UdevInstallCommand>) {

@@ -95,14 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"Idle", {"set", "idle", "900"}, "set idle 900 device=none"},
         ValidCase{"ThresholdLowest", {"set", "threshold", "5"}, "set threshold 5 device=none"},
         ValidCase{"ThresholdHighest", {"set", "threshold", "25"}, "set threshold 25 device=none"},
-        ValidCase{"Probe", {"probe", "1532:00E0"}, "probe 1532:00e0 name=- like=- max_dpi=- json=false"},
+        ValidCase{
+            "Probe", {"probe", "1532:00E0"}, "probe 1532:00e0 name=- like=- max_dpi=- save=false json=false"},
         ValidCase{"ProbeEveryOption",
                   {"probe", "1532:00e0", "--name", "Razer New", "--like", "RAZER VIPER", "--max-dpi", "26000",
                    "--json"},
-                  "probe 1532:00e0 name=Razer New like=Razer Viper max_dpi=26000 json=true"},
+                  "probe 1532:00e0 name=Razer New like=Razer Viper max_dpi=26000 save=false json=true"},
         ValidCase{"ProbeLikeByIds",
                   {"probe", "1532:00e0", "--like", "1532:0085", "--max-dpi", "100"},
-                  "probe 1532:00e0 name=- like=Razer Basilisk V2 max_dpi=100 json=false"}),
+                  "probe 1532:00e0 name=- like=Razer Basilisk V2 max_dpi=100 save=false json=false"},
+        ValidCase{"ProbeSave",
+                  {"probe", "1532:00e0", "--save"},
+                  "probe 1532:00e0 name=- like=- max_dpi=- save=true json=false"},
+        ValidCase{"Forget", {"forget", "1532:00E0"}, "forget 1532:00e0"}),
     [](const testing::TestParamInfo<ValidCase>& info) { return std::string{info.param.name}; });
 
 TEST_P(UsageError, ExitsTwoWithTheReason) {
@@ -138,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"probe", "1532:00e0", "--max-dpi", "99"},
                   "--max-dpi: '99' is not in the range 100 to 45000"},
         UsageCase{"ProbeMaxDpiTooHigh", {"probe", "1532:00e0", "--max-dpi", "45001"}, "is not in the range"},
-        UsageCase{"ProbeSaveNotYet", {"probe", "1532:00e0", "--save"}, "adding a model is not available yet"},
+        UsageCase{"ForgetWithoutIds", {"forget"}, "VID:PID is required"},
+        UsageCase{"ForgetIdsNotHex", {"forget", "mouse"}, "expected VID:PID"},
         UsageCase{"DpiMissing", {"set", "dpi"}, "X is required"},
         UsageCase{"DpiNotANumber", {"set", "dpi", "abc"}, "X: 'abc' is not a decimal number"},
         UsageCase{"DpiNegative", {"set", "dpi", "-5"}, "X: '-5' is not a decimal number"},

@@ -285,7 +285,10 @@ const std::string PROBE_TEXT =
     "  }\n"
     "}\n"
     "\n"
-    "18 exchanges, all of them reads; nothing was changed.\n";
+    "18 exchanges, all of them reads; nothing was written to the device.\n"
+    "\n"
+    "Please send this record to the Vexil project (`vexil probe 1532:00e0 --json` prints it alone), so the "
+    "model can join the built-in catalogue. Nothing is sent from here.\n";
 
 TEST(DeviceCommands, ProbeOutputAndExitStatus) {
     struct Case {

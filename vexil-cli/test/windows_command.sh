@@ -76,4 +76,21 @@ for name in bad_device bad_value; do
     grep -q " open " "$work/$name.log" 2>/dev/null && fail "$name: a device was opened"
 done
 
-checks_done "PASS: info, list and probe JSON as on Linux, version, help without udev, udev refused, usage errors"
+# A mouse added from a probe: saved into the file VEXIL_MICE_FILE names
+# (its folder made), then used as a built-in model, then forgotten.
+export VEXIL_MICE_FILE="$work/added/mice.json"
+new_mouse="00e0,product=Razer New Mouse,ids=1f,absent=idle/battery,leds=04"
+run save "$new_mouse" probe 1532:00e0 --save
+expect save 0 - ""
+grep -q "^Added Razer New Mouse (1532:00e0) to " "$work/save.out" || fail "save: $(cat "$work/save.out")"
+grep -q '"id": "1532:00e0"' "$VEXIL_MICE_FILE" || fail "save: the models file holds no record"
+run added_info "$new_mouse" info --json
+expect added_info 0 - ""
+grep -q '"model":"Razer New Mouse","vendor_id":5426,"product_id":224,"id":"1532:00e0","added":true' \
+    "$work/added_info.out" || fail "added_info: $(cat "$work/added_info.out")"
+run forget "" forget 1532:00e0
+expect forget 0 - ""
+[ "$(cat "$VEXIL_MICE_FILE")" = "[]" ] || fail "forget: the models file holds $(cat "$VEXIL_MICE_FILE")"
+unset VEXIL_MICE_FILE
+
+checks_done "PASS: info, list and probe JSON as on Linux, version, help without udev, udev refused, usage errors, a model added and forgotten"

@@ -36,7 +36,8 @@ void refresh_edits(App& app, const DeviceState& state) {
 
 }  // namespace
 
-App::App(std::optional<DeviceSelector> selector_, Clock::time_point now) : selector(selector_) {
+App::App(std::optional<DeviceSelector> selector_, Clock::time_point now, std::filesystem::path models_file)
+    : added_models(std::move(models_file)), selector(selector_) {
     // Without a HID context every attempt reports it on the screen; the
     // log keeps hidapi's own reason for whoever asks with -v.
     if (auto created = HidContext::create()) {
@@ -55,6 +56,7 @@ void App::connect(Clock::time_point now) {
         error_kind = ErrorKind::Hid;
         return;
     }
+    (void)added_models.refresh(*hid);
     Result<session::Connection> opened = session::connect(*hid, selector, chosen_path);
     // The attempt has just enumerated: the list of mice costs nothing more.
     present_mice = session::list_present_mice(*hid);
@@ -151,6 +153,7 @@ Clock::duration App::update(Clock::time_point now) {
     // While connected the list of mice is kept current by enumerating
     // alone, which opens nothing and sends nothing.
     if (hid && current_device && now >= last_listing && now - last_listing >= RECONNECT_INTERVAL) {
+        (void)added_models.refresh(*hid);
         hid->refresh_device_list();
         present_mice = session::list_present_mice(*hid);
         last_listing = now;

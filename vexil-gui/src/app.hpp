@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,11 @@ enum class Tab : std::uint8_t { Overview, Performance, Lighting, Power };
 class App {
 public:
     // Creates the HID context (a failure is dropped silently) and makes the
-    // first connection attempt. Needs no ImGui context.
-    App(std::optional<DeviceSelector> selector, Clock::time_point now);
+    // first connection attempt. Needs no ImGui context. The models file is
+    // read before every listing, so a model added or forgotten meanwhile
+    // shows without a restart; an empty path reads none.
+    App(std::optional<DeviceSelector> selector, Clock::time_point now,
+        std::filesystem::path models_file = {});
 
     // One connection attempt; restarts the reconnect wait.
     void connect(Clock::time_point now);
@@ -68,6 +72,7 @@ public:
 
     // State shared with the frame and the pages, which read and edit it.
     std::optional<HidContext> hid;
+    session::AddedModelsFile added_models;
     std::optional<DeviceSelector> selector;
     std::optional<Device> current_device;
     DeviceState device_state;

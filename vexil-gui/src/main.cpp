@@ -27,7 +27,7 @@ using vexil::gui::Clock;
 class AppClient final : public vexil::gui::FrameClient {
 public:
     AppClient(std::optional<vexil::DeviceSelector> selector, Clock::time_point now)
-        : app_(std::move(selector), now) {}
+        : app_(std::move(selector), now, vexil::session::models_file_path()) {}
 
     Clock::duration update(Clock::time_point now) override { return app_.update(now); }
 

@@ -24,8 +24,10 @@ Harness::Context::Context() : context(ImGui::CreateContext()) {
 
 Harness::Context::~Context() { ImGui::DestroyContext(context); }
 
-Harness::Harness(std::optional<DeviceSelector> selector, ImVec2 display_size) : display(display_size) {
-    app_.emplace(selector, now);
+Harness::Harness(std::optional<DeviceSelector> selector, ImVec2 display_size,
+                 std::filesystem::path models_file)
+    : display(display_size) {
+    app_.emplace(selector, now, std::move(models_file));
 }
 
 Harness::Harness(std::function<void()> scene, ImVec2 display_size)

@@ -15,6 +15,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <hidsim/hidsim.hpp>
 #include <hidsim/test_mice.hpp>
@@ -39,7 +40,8 @@ public:
 
     // Creates the ImGui context (fonts at scale 1, atlas built), installs the
     // recorder and constructs the App, which makes its first attempt at `now`.
-    explicit Harness(std::optional<DeviceSelector> selector = std::nullopt, ImVec2 display = DEFAULT_DISPLAY);
+    explicit Harness(std::optional<DeviceSelector> selector = std::nullopt, ImVec2 display = DEFAULT_DISPLAY,
+                     std::filesystem::path models_file = {});
     // Without an App: every frame draws `scene` in one window filling the
     // display (for testing widgets alone).
     explicit Harness(std::function<void()> scene, ImVec2 display = DEFAULT_DISPLAY);

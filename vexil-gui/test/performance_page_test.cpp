@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <hidsim/hidsim.hpp>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "page_parts.hpp"
 #include "page_test_support.hpp"
 #include "pages.hpp"
+#include "temp_dir.hpp"
 
 namespace vexil::gui {
 namespace {
@@ -402,6 +404,28 @@ TEST_F(PerformancePage, EveryTextCanBeSeenWholeAtTheSmallestSize) {
     Harness& h = open(mouse_with_stages(FIVE_STAGES, FIVE, 5), Tab::Performance, test::SMALLEST_WINDOW);
     ASSERT_EQ(h.find_all("X").size(), 5U);
     EXPECT_EQ(test::clipped_texts(h), std::vector<std::string>{});
+}
+
+// A mouse added from a probe: the window finds it through the models file,
+// and Apply DPI sends the request under the transaction id the probe learned.
+TEST_F(PerformancePage, ApplyOnAnAddedModelUsesItsLearnedTransactionId) {
+    const vexil::test::TempDir dir;
+    const std::filesystem::path models = dir.path() / "mice.json";
+    vexil::test::write_file(models, R"([{"name":"Razer Added","id":"1532:00e0","interface":0,)"
+                                    R"("firmware_transaction_id":31,"serial_transaction_id":31,)"
+                                    R"("dpi":{"min":100,"max":1600,"stages":3,"transaction_id":31}}])");
+    hidsim::MouseConfig config = test::sim_mouse(0x00e0);
+    config.transaction_ids[hidsim::Group::Dpi] = {0x1f};
+    mouse = hidsim::add_mouse(std::move(config));
+    harness.emplace(std::nullopt, Harness::DEFAULT_DISPLAY, models);
+    App& app = harness->app();
+    ASSERT_TRUE(app.current_device.has_value()) << app.error.value_or("");
+    EXPECT_EQ(app.device_state.name, "Razer Added");
+    app.tab = Tab::Performance;
+    harness->frame();
+    hidsim::clear_traffic();
+    ASSERT_TRUE(harness->click("Apply DPI"));
+    EXPECT_EQ(sent(), std::vector<Report>{request(0x1f, 0x04, 0x05, 0x07, {0x01, 0x03, 0x20, 0x03, 0x20})});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -483,6 +484,92 @@ const ById BY_ID_FAILURES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryByIdFailure, testing::ValuesIn(BY_ID_FAILURES),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// Added models: seen by every lookup after the built-in rows, never above them.
+
+ModelRecord added_record(std::uint16_t product_id, std::string name) {
+    ModelRecord record;
+    record.name = std::move(name);
+    record.vendor_id = RAZER_VENDOR_ID;
+    record.product_id = product_id;
+    record.dpi = DpiCaps{100, 1600, 3, 0x1f};
+    return record;
+}
+
+class AddedDiscovery : public Discovery {
+protected:
+    // The context's added models: the uncatalogued id, a record that tries
+    // to shadow the Viper, and a second record of the uncatalogued id.
+    void add_models() {
+        api().set_added_models(std::make_shared<const AddedModels>(std::vector<ModelRecord>{
+            added_record(UNCATALOGUED, "Razer Added"),
+            added_record(VIPER, "Not The Viper"),
+            added_record(UNCATALOGUED, "Razer Added Twice"),
+        }));
+    }
+};
+
+TEST_F(AddedDiscovery, LookupsSeeBuiltInRowsFirstAndEachIdOnce) {
+    add_models();
+    ASSERT_EQ(api().added_models()->records().size(), 1U) << "the Viper's and the repeated id's records drop";
+    const DeviceSpec* added = find_model(api(), RAZER_VENDOR_ID, UNCATALOGUED);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->name, "Razer Added");
+    EXPECT_TRUE(is_added_model(*added));
+    EXPECT_EQ(find_model_by_name(api(), "razer ADDED"), added);
+    EXPECT_EQ(find_model(api(), RAZER_VENDOR_ID, VIPER), find_device_spec(RAZER_VENDOR_ID, VIPER));
+    EXPECT_FALSE(is_added_model(*find_model(api(), RAZER_VENDOR_ID, VIPER)));
+    EXPECT_EQ(find_model(api(), OTHER_VENDOR, UNCATALOGUED), nullptr);
+
+    const std::vector<const DeviceSpec*> models = all_models(api());
+    ASSERT_EQ(models.size(), DEVICE_CATALOGUE_SIZE + 1);
+    EXPECT_EQ(models.front(), &DEVICE_CATALOGUE.front());
+    EXPECT_EQ(models.back(), added);
+
+    api().set_added_models(nullptr);
+    EXPECT_EQ(find_model(api(), RAZER_VENDOR_ID, UNCATALOGUED), nullptr);
+}
+
+TEST_F(AddedDiscovery, AnAddedModelIsListedChosenAndOpenedAsABuiltInOne) {
+    plug({{UNCATALOGUED}});
+    EXPECT_EQ(list_unknown_devices(api()).size(), 1U);
+    EXPECT_TRUE(list_mice(api()).empty());
+    expect_not_found(open_first_supported(api()), RAZER_VENDOR_ID, 0x0000);
+
+    add_models();
+    EXPECT_TRUE(list_unknown_devices(api()).empty());
+    const std::vector<MouseEntry> mice = list_mice(api());
+    ASSERT_EQ(mice.size(), 1U);
+    EXPECT_EQ(mice[0].spec->name, "Razer Added");
+    Result<Device> device = open_first_supported(api());
+    ASSERT_TRUE(device.has_value()) << device.error().message();
+    EXPECT_EQ(device->device_spec().name, "Razer Added");
+    EXPECT_TRUE(open_device_by_id(api(), RAZER_VENDOR_ID, UNCATALOGUED).has_value());
+}
+
+TEST_F(AddedDiscovery, ABuiltInModelPresentIsChosenBeforeAnAddedOne) {
+    plug({{UNCATALOGUED}, {VIPER}});
+    add_models();
+    expect_opened(open_first_supported(api()), VIPER);
+}
+
+TEST_F(AddedDiscovery, AnOpenDeviceAndAListedMouseOutliveTheSetTheyCameFrom) {
+    plug({{UNCATALOGUED}});
+    add_models();
+    std::vector<MouseEntry> mice = list_mice(api());
+    Result<Device> device = open_device_by_id(api(), RAZER_VENDOR_ID, UNCATALOGUED);
+    ASSERT_TRUE(device.has_value()) << device.error().message();
+    // A newer file replaces the set; the old records must stay readable.
+    api().set_added_models(std::make_shared<const AddedModels>(std::vector<ModelRecord>{}));
+    EXPECT_EQ(device->device_spec().name, "Razer Added");
+    EXPECT_EQ(device->device_spec().dpi->max_dpi, 1600);
+    ASSERT_EQ(mice.size(), 1U);
+    EXPECT_EQ(mice[0].spec->name, "Razer Added");
+    Result<Device> reopened = open_mouse(mice[0]);
+    ASSERT_TRUE(reopened.has_value()) << reopened.error().message();
+    EXPECT_EQ(reopened->device_spec().name, "Razer Added");
+}
 
 }  // namespace
 }  // namespace vexil

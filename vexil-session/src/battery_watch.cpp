@@ -31,8 +31,12 @@ void log_debug(std::string_view what, const DeviceError& error) {
 }  // namespace
 
 BatteryWatch::BatteryWatch(HidContext& hid, std::optional<DeviceSelector> selector,
-                           WarningThresholds thresholds)
-    : hid_(&hid), selector_(selector), thresholds_(thresholds), rules_(thresholds) {}
+                           WarningThresholds thresholds, std::filesystem::path models_file)
+    : hid_(&hid),
+      added_models_(std::move(models_file)),
+      selector_(selector),
+      thresholds_(thresholds),
+      rules_(thresholds) {}
 
 std::chrono::seconds BatteryWatch::interval() const noexcept {
     return view_.mouse == BatteryView::Mouse::Present ? rules_.interval() : BatteryRules::AWAKE_INTERVAL;
@@ -62,6 +66,7 @@ BatteryWatch::Update BatteryWatch::read(ClockTime now, ReadingKind kind) {
 }
 
 void BatteryWatch::open() {
+    (void)added_models_.refresh(*hid_);
     hid_->refresh_device_list();
     std::optional<PresentMouse> mouse = choose(list_present_mice(*hid_), selector_);
     if (!mouse) {

@@ -273,28 +273,50 @@ std::string dump(const Json& json, int indent) {
     return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace
-
-ModelsFile parse_models_file(std::string_view text, std::string_view file_name) {
-    ModelsFile file;
+// The file's JSON array, or the one problem that stops it loading.
+std::expected<Json, std::string> parse_array(std::string_view text, std::string_view file_name) {
     Json json;
     try {
         json = Json::parse(text);
     } catch (const nlohmann::json::parse_error& error) {
-        file.problems.push_back(fmt::format("{}:{}: not valid JSON: {}", file_name,
-                                            line_of(text, error.byte - 1), parse_reason(error)));
-        return file;
+        return std::unexpected(fmt::format("{}:{}: not valid JSON: {}", file_name,
+                                           line_of(text, error.byte - 1), parse_reason(error)));
     } catch (const nlohmann::json::exception& error) {
         // A number too large for any type: nlohmann names no position.
         std::string_view what = error.what();
         if (const auto end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
-        file.problems.push_back(fmt::format("{}: not valid JSON: {}", file_name, what));
+        return std::unexpected(fmt::format("{}: not valid JSON: {}", file_name, what));
+    }
+    if (!json.is_array()) return std::unexpected(fmt::format("{}: not a JSON array of models", file_name));
+    return json;
+}
+
+// Whether an entry, loadable or not, names these ids.
+bool names_ids(const Json& entry, DeviceSelector ids) {
+    if (!entry.is_object()) return false;
+    const auto id = entry.find("id");
+    if (id == entry.end() || !id->is_string()) return false;
+    const auto named = parse_vid_pid(id->get_ref<const std::string&>());
+    return named && *named == ids;
+}
+
+// An empty or blank file holds no entries yet.
+std::expected<Json, std::string> parse_for_edit(std::string_view text, std::string_view file_name) {
+    if (std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }))
+        return Json::array();
+    return parse_array(text, file_name);
+}
+
+}  // namespace
+
+ModelsFile parse_models_file(std::string_view text, std::string_view file_name) {
+    ModelsFile file;
+    auto parsed = parse_array(text, file_name);
+    if (!parsed) {
+        file.problems.push_back(std::move(parsed.error()));
         return file;
     }
-    if (!json.is_array()) {
-        file.problems.push_back(fmt::format("{}: not a JSON array of models", file_name));
-        return file;
-    }
+    const Json& json = *parsed;
     std::size_t number = 0;
     for (const Json& entry : json) {
         ++number;
@@ -336,6 +358,42 @@ std::string models_file_text(std::span<const ModelRecord> records) {
     Json array = Json::array();
     for (const ModelRecord& record : records) array.push_back(record_object(record));
     return dump(array, 2) + "\n";
+}
+
+std::expected<std::string, std::string> models_file_with(std::string_view text, const ModelRecord& record,
+                                                         std::string_view file_name) {
+    auto json = parse_for_edit(text, file_name);
+    if (!json) return std::unexpected(std::move(json.error()));
+    const DeviceSelector ids{record.vendor_id, record.product_id};
+    Json edited = Json::array();
+    bool placed = false;
+    for (Json& entry : *json) {
+        if (!names_ids(entry, ids)) {
+            edited.push_back(std::move(entry));
+        } else if (!placed) {
+            edited.push_back(record_object(record));
+            placed = true;
+        }
+    }
+    if (!placed) edited.push_back(record_object(record));
+    return dump(edited, 2) + "\n";
+}
+
+std::expected<ModelsFileEdit, std::string> models_file_without(std::string_view text, DeviceSelector ids,
+                                                               std::string_view file_name) {
+    auto json = parse_for_edit(text, file_name);
+    if (!json) return std::unexpected(std::move(json.error()));
+    ModelsFileEdit edit;
+    Json kept = Json::array();
+    for (Json& entry : *json) {
+        if (names_ids(entry, ids)) {
+            ++edit.removed;
+        } else {
+            kept.push_back(std::move(entry));
+        }
+    }
+    edit.text = dump(kept, 2) + "\n";
+    return edit;
 }
 
 }  // namespace vexil::session

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <hidsim/hidsim.hpp>
 #include <hidsim/test_mice.hpp>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 #include <vexil/session.hpp>
+
+#include "temp_dir.hpp"
 
 namespace vexil::session::battery_watch_test {
 namespace {
@@ -56,12 +59,13 @@ protected:
 
     hidsim::MouseHandle plug(hidsim::MouseConfig config) { return hidsim::add_mouse(std::move(config)); }
 
-    BatteryWatch& watch(std::optional<DeviceSelector> selector = std::nullopt) {
+    BatteryWatch& watch(std::optional<DeviceSelector> selector = std::nullopt,
+                        std::filesystem::path models_file = {}) {
         if (!watch_) {
             auto context = HidContext::create();
             if (!context) throw std::runtime_error("hid context: " + context.error().message());
             context_.emplace(std::move(*context));
-            watch_.emplace(*context_, selector, WarningThresholds{});
+            watch_.emplace(*context_, selector, WarningThresholds{}, std::move(models_file));
         }
         return *watch_;
     }
@@ -279,6 +283,27 @@ TEST_F(BatteryWatchTest, AnotherUnitStartsFreshRules) {
             EXPECT_EQ(update.notice->body, std::string(DEATHADDER) + ": 13 %");
         }
     }
+}
+
+// A wireless mouse added from a probe is watched as a built-in one, under
+// the battery group's transaction id its record learned; it shows once the
+// models file names it, without a new watch.
+TEST_F(BatteryWatchTest, WatchesAnAddedModelOnceTheModelsFileNamesIt) {
+    const vexil::test::TempDir dir;
+    const std::filesystem::path models = dir.path() / "mice.json";
+    hidsim::MouseConfig added = with_battery(0x00e0, HALF);
+    added.transaction_ids[hidsim::Group::Battery] = {0x1f};
+    plug(added);
+
+    BatteryWatch& watching = watch(std::nullopt, models);
+    EXPECT_EQ(watching.read(NOW).view.mouse, Kind::None) << "no models file: not a known mouse";
+
+    vexil::test::write_file(models, R"([{"name":"Razer Added Wireless","id":"1532:00e0","interface":0,)"
+                                    R"("firmware_transaction_id":31,"serial_transaction_id":31,)"
+                                    R"("battery":{"transaction_id":31}}])");
+    const BatteryWatch::Update update = watching.read(NOW);
+    EXPECT_EQ(update.view.mouse, Kind::Present);
+    EXPECT_EQ(battery_line(update.view), "Razer Added Wireless: 50 %");
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // writes, read back.
 #include <gtest/gtest.h>
 
+#include <expected>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 #include <vexil/session.hpp>
+
+#include "temp_dir.hpp"
 
 namespace vexil::session {
 namespace {
@@ -194,6 +199,139 @@ TEST(ModelsFile, WrittenRecordsReadBackTheSame) {
     EXPECT_EQ(file.records, records);
     const ModelsFile one = parse_models_file("[" + model_record_json(full) + "]", FILE_NAME);
     EXPECT_EQ(one.records, std::vector<ModelRecord>{full});
+}
+
+// Saving and forgetting edit the file's JSON: the entry of the record's ids
+// is replaced or removed, and every other entry stays as it was, also one
+// that does not load (a later release may read it, or its owner fix it).
+struct EditCase {
+    const char* name;
+    std::string before;
+    bool save;                               // save NEW_RECORD, else forget 1532:00e0
+    std::vector<std::string> entries_after;  // each entry, as compact JSON
+    std::size_t removed = 0;
+    std::string problem;  // when the edit is refused
+};
+
+ModelRecord new_record() {
+    return ModelRecord{.name = "Razer Newest",
+                       .vendor_id = 0x1532,
+                       .product_id = 0x00e0,
+                       .firmware_transaction_id = 0x1f,
+                       .serial_transaction_id = 0x1f};
+}
+
+const std::string NEWEST = model_record_json(new_record());
+const std::string OTHER = model(R"("Other")", "1532:00e1");
+const std::string BROKEN = R"({"name":"Broken","id":"1532:00e2","wheel":true})";
+const std::string OLD_NEWEST = model(R"("Old")", "1532:00E0");
+
+// clang-format off
+const std::vector<EditCase> EDIT_CASES{
+    {"save_into_no_file", "", true, {NEWEST}, 0, ""},
+    {"save_into_blank_file", " \n", true, {NEWEST}, 0, ""},
+    {"save_keeps_others_in_place", "[" + OTHER + "," + BROKEN + "]", true, {OTHER, BROKEN, NEWEST}, 0, ""},
+    {"save_replaces_the_same_ids", "[" + BROKEN + "," + OLD_NEWEST + "," + OTHER + "]", true,
+     {BROKEN, NEWEST, OTHER}, 0, ""},
+    {"save_refuses_a_broken_file", "[{", true, {}, 0,
+     P + ":1: not valid JSON: syntax error while parsing object key - unexpected end of input; "
+         "expected string literal"},
+    {"save_refuses_an_object", R"({"models":[]})", true, {}, 0, P + ": not a JSON array of models"},
+    {"forget_removes_every_entry_of_the_ids", "[" + OLD_NEWEST + "," + BROKEN + "," + NEWEST + "]", false,
+     {BROKEN}, 2, ""},
+    {"forget_of_what_is_not_there", "[" + OTHER + "]", false, {OTHER}, 0, ""},
+    {"forget_in_no_file", "", false, {}, 0, ""},
+    {"forget_refuses_a_broken_file", "[1,", false, {}, 0,
+     P + ":1: not valid JSON: syntax error while parsing value - unexpected end of input; "
+         "expected '[', '{', or a literal"},
+};
+// clang-format on
+
+class ModelsFileEdits : public testing::TestWithParam<EditCase> {};
+
+TEST_P(ModelsFileEdits, KeepEveryOtherEntryOrRefuseTheWholeFile) {
+    const EditCase& c = GetParam();
+    std::expected<std::string, std::string> after;
+    std::size_t removed = 0;
+    if (c.save) {
+        after = models_file_with(c.before, new_record(), FILE_NAME);
+    } else {
+        auto edit = models_file_without(c.before, DeviceSelector{0x1532, 0x00e0}, FILE_NAME);
+        if (edit) {
+            removed = edit->removed;
+            after = edit->text;
+        } else {
+            after = std::unexpected(edit.error());
+        }
+    }
+    if (!c.problem.empty()) {
+        ASSERT_FALSE(after.has_value());
+        EXPECT_EQ(after.error(), c.problem);
+        return;
+    }
+    ASSERT_TRUE(after.has_value()) << after.error();
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_TRUE(after->ends_with("]\n")) << *after;
+    const auto json = nlohmann::ordered_json::parse(*after);
+    std::vector<std::string> entries;
+    for (const auto& entry : json) entries.push_back(entry.dump());
+    std::vector<std::string> expected;
+    for (const std::string& entry : c.entries_after)
+        expected.push_back(nlohmann::ordered_json::parse(entry).dump());
+    EXPECT_EQ(entries, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ModelsFileEdits, testing::ValuesIn(EDIT_CASES),
+                         [](const testing::TestParamInfo<EditCase>& info) {
+                             return std::string{info.param.name};
+                         });
+
+// A running program follows the file: read again only when it changed,
+// silent while there is none, and a broken file costs only its own models.
+TEST(AddedModelsFile, FollowsTheFileAsItChanges) {
+    const vexil::test::TempDir dir;
+    const std::filesystem::path path = dir.path() / "mice.json";
+    Result<HidContext> hid = HidContext::create();
+    ASSERT_TRUE(hid.has_value());
+    AddedModelsFile file(path);
+    const auto added_names = [&] {
+        std::vector<std::string> names;
+        if (hid->added_models()) {
+            for (const ModelRecord& record : hid->added_models()->records()) names.push_back(record.name);
+        }
+        return names;
+    };
+
+    EXPECT_EQ(file.refresh(*hid), std::vector<std::string>{}) << "no file is no problem";
+    EXPECT_EQ(added_names(), std::vector<std::string>{});
+
+    vexil::test::write_file(path, "[" + NEWEST + "]");
+    EXPECT_EQ(file.refresh(*hid), std::vector<std::string>{});
+    EXPECT_EQ(added_names(), std::vector<std::string>{"Razer Newest"});
+    const auto first_set = hid->added_models();
+    EXPECT_EQ(file.refresh(*hid), std::vector<std::string>{});
+    EXPECT_EQ(hid->added_models(), first_set) << "an unchanged file is not read again";
+
+    vexil::test::write_file(path, "[" + NEWEST + "," + OTHER + "]");
+    (void)file.refresh(*hid);
+    EXPECT_EQ(added_names(), (std::vector<std::string>{"Razer Newest", "Other"}));
+
+    vexil::test::write_file(path, "[" + NEWEST + ",");
+    const std::string name = path.string();
+    EXPECT_EQ(
+        file.refresh(*hid),
+        std::vector<std::string>{name + ":1: not valid JSON: syntax error while parsing value - unexpected "
+                                        "end of input; expected '[', '{', or a literal"});
+    EXPECT_EQ(added_names(), std::vector<std::string>{});
+    EXPECT_NE(find_model(*hid, 0x1532, 0x0084), nullptr) << "the built-in catalogue stays";
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(file.refresh(*hid), std::vector<std::string>{name + ": cannot read: Is a directory"});
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(file.refresh(*hid), std::vector<std::string>{});
+    EXPECT_EQ(added_names(), std::vector<std::string>{});
 }
 
 }  // namespace

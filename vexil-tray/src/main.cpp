@@ -44,7 +44,8 @@ int run(int argc, char** argv) {
         fmt::print(stderr, "vexil-tray: {}\n", hid.error().message());
         return 1;
     }
-    return vexil::tray::run_tray(vexil::session::BatteryWatch(*hid, options->selector, options->thresholds));
+    return vexil::tray::run_tray(vexil::session::BatteryWatch(*hid, options->selector, options->thresholds,
+                                                              vexil::session::models_file_path()));
 }
 
 }  // namespace

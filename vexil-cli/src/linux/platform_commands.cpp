@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -77,6 +78,18 @@ int run_platform_command(const Command& command, std::ostream& out, std::ostream
 std::optional<RuleFiles> udev_rule_files() {
     return RuleFiles{.local = std::filesystem::path{DEFAULT_UDEV_RULES_DIR} / UDEV_RULE_FILE_NAME,
                      .packaged = PACKAGED_UDEV_RULE};
+}
+
+int grant_added_models_access(std::span<const ModelRecord> records, std::string_view root_command,
+                              std::ostream& out, std::ostream& err) {
+    const char* named = std::getenv(ADDED_UDEV_RULES_DIR_ENV);
+    const UdevTarget target{.dir = named != nullptr && *named != '\0'
+                                       ? std::filesystem::path{named}
+                                       : std::filesystem::path{DEFAULT_UDEV_RULES_DIR},
+                            .reload = true};
+    return records.empty()
+               ? remove_added_rule(target, root_command, run_program, out, err)
+               : install_added_rule(target, added_rule_text(records), root_command, run_program, out, err);
 }
 
 }  // namespace vexil::cli

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <vector>
 
+#include "file_writing.hpp"
 #include "output.hpp"
-#include "posix/rule_file.hpp"
 #include "udev_rule.hpp"
 
 namespace vexil::cli {
@@ -73,6 +73,29 @@ std::string shell_quoted(std::string_view word) {
     return quoted + "'";
 }
 
+// Writes one rule file into target.dir, then (unless told not to) reloads
+// udev. 1 when the file could not be written.
+int write_rule(const UdevTarget& target, std::string_view name, std::string_view rule_text,
+               std::string_view root_command, const ProgramRunner& runner, std::ostream& out,
+               std::ostream& err) {
+    const std::filesystem::path path = target.dir / name;
+    const auto written = write_file_atomically(target.dir, name, rule_text);
+    if (!written) {
+        fmt::print(err, "Error: {}\n", file_error_message("write", path, written.error(), root_command));
+        return FAILURE;
+    }
+    fmt::print(out, "Wrote {}\n", path.string());
+    // The rule is in place; only its surviving a crash is in doubt.
+    if (written->sync_error) {
+        fmt::print(err, "Warning: cannot sync {}: {}. The rule is in place, but a crash may undo it.\n",
+                   target.dir.string(), written->sync_error->message());
+    }
+    if (target.reload) {
+        reload_udev(runner, out, err);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string udev_command(std::string_view action, const UdevTarget& target) {
@@ -103,20 +126,26 @@ int install_udev_rule(const UdevTarget& target, std::string_view rule_text,
         }
         return 0;
     }
-    const auto written = write_file_atomically(target.dir, UDEV_RULE_FILE_NAME, rule_text);
-    if (!written) {
-        fmt::print(err, "Error: {}\n",
-                   file_error_message("write", path, written.error(), udev_command("install", target)));
+    return write_rule(target, UDEV_RULE_FILE_NAME, rule_text, udev_command("install", target), runner, out,
+                      err);
+}
+
+int install_added_rule(const UdevTarget& target, std::string_view rule_text, std::string_view root_command,
+                       const ProgramRunner& runner, std::ostream& out, std::ostream& err) {
+    return write_rule(target, ADDED_UDEV_RULE_FILE_NAME, rule_text, root_command, runner, out, err);
+}
+
+int remove_added_rule(const UdevTarget& target, std::string_view root_command, const ProgramRunner& runner,
+                      std::ostream& out, std::ostream& err) {
+    const std::filesystem::path path = target.dir / ADDED_UDEV_RULE_FILE_NAME;
+    const auto removed = remove_file(path);
+    if (!removed) {
+        fmt::print(err, "Error: {}\n", file_error_message("remove", path, removed.error(), root_command));
         return FAILURE;
     }
-    fmt::print(out, "Wrote {}\n", path.string());
-    // The rule is in place; only its surviving a crash is in doubt.
-    if (written->sync_error) {
-        fmt::print(err, "Warning: cannot sync {}: {}. The rule is in place, but a crash may undo it.\n",
-                   target.dir.string(), written->sync_error->message());
-    }
-    if (target.reload) {
-        reload_udev(runner, out, err);
+    if (*removed) {
+        fmt::print(out, "Removed {}\n", path.string());
+        if (target.reload) reload_udev(runner, out, err);
     }
     return 0;
 }

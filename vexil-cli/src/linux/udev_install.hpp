@@ -39,6 +39,17 @@ using ProgramRunner = std::function<std::expected<int, std::error_code>(std::spa
                                     const std::filesystem::path& packaged_rule, const ProgramRunner& runner,
                                     std::ostream& out, std::ostream& err);
 
+// Writes the added models' rule file (ADDED_UDEV_RULE_FILE_NAME) into
+// target.dir, then reloads as install does; `root_command` is what to run
+// with sudo when the system said no. Returns 1 when it could not be written.
+[[nodiscard]] int install_added_rule(const UdevTarget& target, std::string_view rule_text,
+                                     std::string_view root_command, const ProgramRunner& runner,
+                                     std::ostream& out, std::ostream& err);
+
+// Removes the added models' rule file, and reloads when it was there.
+[[nodiscard]] int remove_added_rule(const UdevTarget& target, std::string_view root_command,
+                                    const ProgramRunner& runner, std::ostream& out, std::ostream& err);
+
 // Removes the local rule file if it is there, then reloads as install
 // does; the packaged rule is left alone.
 [[nodiscard]] int uninstall_udev_rule(const UdevTarget& target, const std::filesystem::path& packaged_rule,

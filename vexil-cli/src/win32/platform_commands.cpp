@@ -35,4 +35,10 @@ int run_platform_command(const Command& /*command*/, std::ostream& /*out*/, std:
 
 std::optional<RuleFiles> udev_rule_files() { return std::nullopt; }
 
+// Windows opens any HID device for its user: nothing to grant.
+int grant_added_models_access(std::span<const ModelRecord> /*records*/, std::string_view /*root_command*/,
+                              std::ostream& /*out*/, std::ostream& /*err*/) {
+    return 0;
+}
+
 }  // namespace vexil::cli

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -16,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using vexil::cli::test::Outcome;
-using vexil::test::read_file;
 using vexil::cli::test::run_vexil;
 using vexil::cli::test::RunOptions;
 using vexil::cli::test::StdoutTo;
+using vexil::test::read_file;
 using vexil::test::TempDir;
 using vexil::test::write_file;
 
@@ -121,11 +122,13 @@ TEST_F(UdevCommand, UninstallRemovesTheRuleAndReloads) {
     const StubPath udevadm(0);
     write_file(rules.path() / RULES, "old\n");
     write_file(rules.path() / "60-other.rules", "kept\n");
+    // The added models' rule belongs to `probe --save` and `forget`.
+    write_file(rules.path() / "71-vexil-added.rules", "kept\n");
     const Outcome outcome =
         run_with_path({"udev", "uninstall", "--dir", rules.path().string()}, udevadm.path_variable());
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')), "Removed " + (rules.path() / RULES).string());
-    EXPECT_EQ(rules.entries(), std::vector<std::string>{"60-other.rules"});
+    EXPECT_EQ(rules.entries(), (std::vector<std::string>{"60-other.rules", "71-vexil-added.rules"}));
     EXPECT_EQ(udevadm.calls(), (std::vector<std::string>{RELOAD, TRIGGER}));
 }
 
@@ -269,6 +272,144 @@ TEST_F(UdevCommand, DirMustNameAnExistingDirectory) {
     }
     EXPECT_TRUE(work.entries().empty());
     EXPECT_TRUE(udevadm.calls().empty());
+}
+
+// A mouse newer than the catalogue, from the owner's first look to its
+// removal: listed as unknown, probed and saved (the models file and the
+// added rule written, udev reloaded), then used as a built-in model, then
+// forgotten. Everything sent to the mouse before `set` is a read.
+TEST_F(UdevCommand, AnAddedModelIsSavedUsedAndForgotten) {
+    const TempDir home;
+    const TempDir rules;
+    const StubPath udevadm(0);
+    const fs::path models = home.path() / "vexil" / "mice.json";
+    const fs::path added_rule = rules.path() / "71-vexil-added.rules";
+    int runs = 0;
+    struct Run {
+        Outcome outcome;
+        std::vector<std::string> writes;  // the reports sent, as hex
+    };
+    const auto run = [&](const std::vector<std::string>& args) {
+        const fs::path bus_log = home.path() / ("bus-" + std::to_string(++runs) + ".log");
+        Run result{
+            run_vexil(args, RunOptions{.env = vexil::cli::test::with_hidsim(
+                                           "00e0,product=Razer New Mouse,ids=1f,absent=idle/battery,leds=04",
+                                           {{"PATH", udevadm.path_variable()},
+                                            {"HIDSIM_LOG", bus_log.string()},
+                                            {"VEXIL_MICE_FILE", models.string()},
+                                            {"VEXIL_UDEV_RULES_DIR", rules.path().string()}}),
+                                       .uid = std::nullopt,
+                                       .stdout_to = StdoutTo::Capture,
+                                       .cwd = std::nullopt}),
+            {}};
+        std::istringstream log(fs::exists(bus_log) ? read_file(bus_log) : "");
+        for (std::string line; std::getline(log, line);) {
+            std::istringstream fields(line);
+            std::string time, kind, path, bytes;
+            fields >> time >> kind >> path >> bytes;
+            if (kind == "write") result.writes.push_back(bytes);
+        }
+        return result;
+    };
+    const auto only_reads = [](const Run& r) {
+        return std::ranges::all_of(r.writes, [](const std::string& w) { return w.substr(16, 1) == "8"; });
+    };
+    const std::string rule_line = R"(SUBSYSTEM=="hidraw", KERNELS=="*:1532:00E0.*", TAG+="uaccess")";
+
+    const Run unknown = run({"list"});
+    EXPECT_NE(unknown.outcome.out.find("Razer devices Vexil does not know:"), std::string::npos)
+        << unknown.outcome.out;
+    EXPECT_TRUE(unknown.writes.empty());
+
+    const Run saved = run({"probe", "1532:00e0", "--save"});
+    ASSERT_EQ(saved.outcome.status, 0) << saved.outcome.err;
+    EXPECT_EQ(saved.outcome.err, "");
+    EXPECT_NE(saved.outcome.out.find("Wrote " + added_rule.string() +
+                                     "\nRan: udevadm control --reload-rules\n"
+                                     "Ran: udevadm trigger --action=change --subsystem-match=hidraw\n"
+                                     "Added Razer New Mouse (1532:00e0) to " +
+                                     models.string() + "\n"),
+              std::string::npos)
+        << saved.outcome.out;
+    EXPECT_NE(saved.outcome.out.find("Please send this record to the Vexil project"), std::string::npos);
+    EXPECT_TRUE(only_reads(saved)) << "the probe only reads, also when it saves";
+    EXPECT_EQ(udevadm.calls(), (std::vector<std::string>{RELOAD, TRIGGER}));
+    const std::string rule = read_file(added_rule);
+    EXPECT_TRUE(rule.ends_with("\n" + rule_line + "\n")) << rule;
+    struct stat status {};
+    ASSERT_EQ(stat(models.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644U);
+
+    const Run listed = run({"list"});
+    EXPECT_NE(listed.outcome.out.find("Razer New Mouse"), std::string::npos) << listed.outcome.out;
+    EXPECT_EQ(listed.outcome.out.find("does not know"), std::string::npos) << listed.outcome.out;
+
+    const Run info = run({"info"});
+    EXPECT_EQ(info.outcome.status, 0) << info.outcome.err;
+    EXPECT_NE(info.outcome.out.find("Razer New Mouse (added)"), std::string::npos) << info.outcome.out;
+    EXPECT_TRUE(only_reads(info));
+    const Run json = run({"info", "--json"});
+    EXPECT_NE(json.outcome.out.find(R"("added":true)"), std::string::npos) << json.outcome.out;
+
+    // The DPI request under the transaction id the probe learned (0x1f).
+    const Run set = run({"set", "dpi", "1200", "900"});
+    EXPECT_EQ(set.outcome.status, 0) << set.outcome.err;
+    ASSERT_EQ(set.writes.size(), 1U);
+    EXPECT_TRUE(set.writes[0].starts_with("00001f0000000704050104b00384")) << set.writes[0];
+
+    // A hand-edited record whose name carries a newline and a udev key:
+    // another save keeps it, and only its ids reach the rule.
+    const std::string evil = R"({"name":"Evil\nRUN+=\"/bin/sh\"","id":"1532:00e1","interface":0,)"
+                             R"("firmware_transaction_id":31,"serial_transaction_id":31})";
+    const std::string saved_text = read_file(models);
+    write_file(models, "[" + evil + "," + saved_text.substr(saved_text.find('{')));
+    ASSERT_EQ(run({"probe", "1532:00e0", "--save"}).outcome.status, 0);
+    const std::string both = read_file(added_rule);
+    EXPECT_EQ(both.find("RUN"), std::string::npos) << both;
+    EXPECT_EQ(both.find("Evil"), std::string::npos) << both;
+    EXPECT_NE(both.find(R"(KERNELS=="*:1532:00E1.*")"), std::string::npos) << both;
+    EXPECT_NE(read_file(models).find("Evil"), std::string::npos) << "the other record is kept";
+
+    for (const char* id : {"1532:00e1", "1532:00e0"}) {
+        const Run forgotten = run({"forget", id});
+        EXPECT_EQ(forgotten.outcome.status, 0) << forgotten.outcome.err;
+        EXPECT_NE(forgotten.outcome.out.find(std::string{"Removed "} + id + " from " + models.string()),
+                  std::string::npos)
+            << forgotten.outcome.out;
+        EXPECT_TRUE(forgotten.writes.empty());
+    }
+    EXPECT_EQ(read_file(models), "[]\n");
+    EXPECT_FALSE(fs::exists(added_rule)) << "no model left, no rule";
+    EXPECT_EQ(rules.entries(), std::vector<std::string>{});
+
+    const Run again = run({"forget", "1532:00e0"});
+    EXPECT_EQ(again.outcome.status, 1);
+    EXPECT_EQ(again.outcome.err, "Error: 1532:00e0 is not an added model in " + models.string() + "\n");
+    const Run gone = run({"list"});
+    EXPECT_NE(gone.outcome.out.find("Razer devices Vexil does not know:"), std::string::npos);
+}
+
+// A models file that is not a JSON array is never overwritten.
+TEST_F(UdevCommand, SaveLeavesABrokenModelsFileAsItIs) {
+    const TempDir home;
+    const TempDir rules;
+    const fs::path models = home.path() / "mice.json";
+    write_file(models, "[{\"name\":");
+    const Outcome outcome =
+        run_vexil({"probe", "1532:00e0", "--save"},
+                  RunOptions{.env = vexil::cli::test::with_hidsim(
+                                 "00e0,ids=1f", {{"VEXIL_MICE_FILE", models.string()},
+                                                 {"VEXIL_UDEV_RULES_DIR", rules.path().string()}}),
+                             .uid = std::nullopt,
+                             .stdout_to = StdoutTo::Capture,
+                             .cwd = std::nullopt});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("Error: " + models.string() + ":1: not valid JSON"), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("; nothing was written"), std::string::npos) << outcome.err;
+    EXPECT_EQ(read_file(models), "[{\"name\":");
+    EXPECT_EQ(rules.entries(), std::vector<std::string>{});
+    EXPECT_EQ(home.entries(), std::vector<std::string>{"mice.json"});
 }
 
 }  // namespace

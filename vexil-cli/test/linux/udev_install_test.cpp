@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "posix/rule_file.hpp"
+#include "file_writing.hpp"
 #include "temp_dir.hpp"
 
 namespace {

@@ -109,3 +109,31 @@ TEST(UdevRule, HeaderNamesProgramAndVersionAndSaysGenerated) {
 }
 
 }  // namespace
+
+namespace {
+
+// The added models' rule holds a line per record's ids and nothing else of
+// the record: a name carrying a newline and a udev key stays out.
+TEST(AddedUdevRule, OnlyTheIdsOfTheRecordsReachIt) {
+    vexil::ModelRecord evil;
+    evil.name = "Evil\nRUN+=\"/bin/sh\"";
+    evil.vendor_id = 0x1532;
+    evil.product_id = 0x00e0;
+    vexil::ModelRecord other = evil;
+    other.name = "Other";
+    other.product_id = 0x00e1;
+    const std::vector<vexil::ModelRecord> records{evil, other, evil};
+    const std::string text = vexil::cli::added_rule_text(records);
+    std::vector<std::string> rules;
+    for (const std::string& line : lines_of(text)) {
+        if (!line.starts_with("#")) rules.push_back(line);
+    }
+    EXPECT_EQ(rules, (std::vector<std::string>{
+                         R"(SUBSYSTEM=="hidraw", KERNELS=="*:1532:00E0.*", TAG+="uaccess")",
+                         R"(SUBSYSTEM=="hidraw", KERNELS=="*:1532:00E1.*", TAG+="uaccess")",
+                     }));
+    EXPECT_EQ(text.find("RUN"), std::string::npos) << text;
+    EXPECT_TRUE(text.starts_with("# 71-vexil-added.rules: ")) << text;
+}
+
+}  // namespace

@@ -11,11 +11,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 #include <vexil/hid.hpp>
@@ -203,6 +206,99 @@ void keep_brightness(DeviceState& state, const DeviceSpec& spec, const Zone& zon
 [[nodiscard]] std::span<const std::string_view> permission_hint();
 
 // ---------------------------------------------------------------------------
+// The file of added models
+
+// The longest model name a models file may hold, in bytes.
+inline constexpr std::size_t MODEL_NAME_MAX_BYTES = 64;
+
+// What a models file held: the records that passed every check, in file
+// order, and one line per problem (the file, the line where known, what is
+// wrong).
+struct ModelsFile {
+    std::vector<ModelRecord> records;
+    std::vector<std::string> problems;
+};
+
+// Reads a models file's text: a JSON array of records, each as
+// model_record_json writes one. A file that is not such an array gives one
+// problem and no records. A record with a wrong field (an id that is not
+// four hex digits on each side, a transaction id outside 0..255, a DPI
+// outside 100..45000, an unknown zone or effect, a name longer than
+// MODEL_NAME_MAX_BYTES, a key it does not know, ...) is skipped with a
+// problem naming it, and so is a record whose ids the built-in catalogue or
+// an earlier record holds; the others load.
+[[nodiscard]] ModelsFile parse_models_file(std::string_view text, std::string_view file_name);
+
+// One record as a JSON object: "name", "id", "interface",
+// "firmware_transaction_id", "serial_transaction_id", then "dpi",
+// "polling", "idle", "battery" and "lighting" for the groups it has.
+// Transaction ids are numbers; zones and effects go by name. indent < 0:
+// one line; else pretty, indented by that many spaces.
+[[nodiscard]] std::string model_record_json(const ModelRecord& record, int indent = -1);
+
+// A whole models file: the records as one JSON array, then a newline.
+[[nodiscard]] std::string models_file_text(std::span<const ModelRecord> records);
+
+// A models file's text with `record` in it, in place of the entry of the
+// same ids if there is one, else at the end. Every other entry is kept as it
+// stands, also one that does not load, so saving never loses a record. An
+// empty text is an empty file. A text that is not a JSON array gives the
+// problem, as parse_models_file words it: nothing may be written then.
+[[nodiscard]] std::expected<std::string, std::string> models_file_with(std::string_view text,
+                                                                       const ModelRecord& record,
+                                                                       std::string_view file_name);
+
+// A models file's text without the entries of these ids, and how many there
+// were; the other entries are kept as they stand. Not a JSON array: as above.
+struct ModelsFileEdit {
+    std::string text;
+    std::size_t removed = 0;
+};
+[[nodiscard]] std::expected<ModelsFileEdit, std::string> models_file_without(std::string_view text,
+                                                                             DeviceSelector ids,
+                                                                             std::string_view file_name);
+
+// The environment variable that names another models file.
+inline constexpr const char* MODELS_FILE_ENV = "VEXIL_MICE_FILE";
+
+// Where the models file is: the file VEXIL_MICE_FILE names, else on Linux
+// /etc/vexil/mice.json (every user reads it; root writes it), on Windows
+// %APPDATA%\Vexil\mice.json. Empty when the platform names no place.
+[[nodiscard]] std::filesystem::path models_file_path();
+
+// The models file as a running program follows it: each refresh reads it
+// again when its modification time or size changed since the last read,
+// so an added or forgotten model shows at the next listing without a
+// restart.
+class AddedModelsFile {
+public:
+    explicit AddedModelsFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    // The first call, and every call after the file changed (or appeared or
+    // went), reads it and hands its records to `hid`; each problem is
+    // logged at warn, one line naming the file, and returned. A missing
+    // file is normal and silent: no added models. An unreadable or broken
+    // file costs only the added models; the built-in catalogue is never
+    // touched. Unchanged: nothing is read and nothing returned.
+    std::vector<std::string> refresh(HidContext& hid);
+
+    [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+
+private:
+    struct Stamp {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    std::filesystem::path path_;
+    bool read_ = false;
+    std::optional<Stamp> stamp_;  // nullopt: there was no file
+};
+
+// The text of a file, or why it could not be read (ENOENT included).
+[[nodiscard]] std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path);
+
+// ---------------------------------------------------------------------------
 // Watching the battery (the tray): when to read, what a reading becomes,
 // what is shown and when to warn. Nothing here reads a clock: callers pass
 // the time in, so the rules are tested by feeding scripted readings.
@@ -325,7 +421,10 @@ struct BatteryNotice {
 // looked for again at the next read.
 class BatteryWatch {
 public:
-    BatteryWatch(HidContext& hid, std::optional<DeviceSelector> selector, WarningThresholds thresholds);
+    // Each look for the mouse reads the models file first when it changed
+    // (see AddedModelsFile); an empty path reads none.
+    BatteryWatch(HidContext& hid, std::optional<DeviceSelector> selector, WarningThresholds thresholds,
+                 std::filesystem::path models_file = {});
 
     [[nodiscard]] const std::optional<DeviceSelector>& selector() const noexcept { return selector_; }
     [[nodiscard]] WarningThresholds thresholds() const noexcept { return thresholds_; }
@@ -347,6 +446,7 @@ private:
     void open();
 
     HidContext* hid_;
+    AddedModelsFile added_models_;
     std::optional<DeviceSelector> selector_;
     WarningThresholds thresholds_;
     std::optional<Device> device_;
@@ -354,39 +454,5 @@ private:
     BatteryRules rules_;
     BatteryView view_;
 };
-
-// ---------------------------------------------------------------------------
-// The file of added models
-
-// The longest model name a models file may hold, in bytes.
-inline constexpr std::size_t MODEL_NAME_MAX_BYTES = 64;
-
-// What a models file held: the records that passed every check, in file
-// order, and one line per problem (the file, the line where known, what is
-// wrong).
-struct ModelsFile {
-    std::vector<ModelRecord> records;
-    std::vector<std::string> problems;
-};
-
-// Reads a models file's text: a JSON array of records, each as
-// model_record_json writes one. A file that is not such an array gives one
-// problem and no records. A record with a wrong field (an id that is not
-// four hex digits on each side, a transaction id outside 0..255, a DPI
-// outside 100..45000, an unknown zone or effect, a name longer than
-// MODEL_NAME_MAX_BYTES, a key it does not know, ...) is skipped with a
-// problem naming it, and so is a record whose ids the built-in catalogue or
-// an earlier record holds; the others load.
-[[nodiscard]] ModelsFile parse_models_file(std::string_view text, std::string_view file_name);
-
-// One record as a JSON object: "name", "id", "interface",
-// "firmware_transaction_id", "serial_transaction_id", then "dpi",
-// "polling", "idle", "battery" and "lighting" for the groups it has.
-// Transaction ids are numbers; zones and effects go by name. indent < 0:
-// one line; else pretty, indented by that many spaces.
-[[nodiscard]] std::string model_record_json(const ModelRecord& record, int indent = -1);
-
-// A whole models file: the records as one JSON array, then a newline.
-[[nodiscard]] std::string models_file_text(std::span<const ModelRecord> records);
 
 }  // namespace vexil::session

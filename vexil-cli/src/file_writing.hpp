@@ -1,4 +1,4 @@
-// Writing and removing one file in a directory the user names, safely.
+// Writing and removing one file safely: the udev rules, the models file.
 #pragma once
 
 #include <expected>

@@ -1,5 +1,5 @@
 // Plain POSIX calls: mkstemp for an exclusive temporary file, fsync, rename.
-#include "rule_file.hpp"
+#include "file_writing.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,8 @@
 namespace vexil::cli {
 namespace {
 
-constexpr mode_t RULE_FILE_MODE = 0644;
+// Readable by every user: rules for udev, added models for every program.
+constexpr mode_t FILE_MODE = 0644;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -80,7 +81,7 @@ std::expected<WrittenFile, std::error_code> write_file_atomically(const std::fil
     // A dot name ending in random characters: udev reads only *.rules.
     TemporaryFile temporary((dir / ("." + std::string{name} + ".XXXXXX")).string());
     if (!temporary.created()) return std::unexpected(last_error());
-    if (fchmod(temporary.fd(), RULE_FILE_MODE) != 0 || !write_all(temporary.fd(), content) ||
+    if (fchmod(temporary.fd(), FILE_MODE) != 0 || !write_all(temporary.fd(), content) ||
         fsync(temporary.fd()) != 0 || !temporary.close_fd()) {
         return std::unexpected(last_error());
     }
