@@ -58,6 +58,7 @@ void App::connect(Clock::time_point now) {
     Result<session::Connection> opened = session::connect(*hid, selector, chosen_path);
     // The attempt has just enumerated: the list of mice costs nothing more.
     present_mice = session::list_present_mice(*hid);
+    unknown_devices = list_unknown_devices(*hid);
     last_listing = now;
     if (opened) {
         error.reset();
@@ -153,6 +154,7 @@ Clock::duration App::update(Clock::time_point now) {
     if (hid && current_device && now >= last_listing && now - last_listing >= RECONNECT_INTERVAL) {
         hid->refresh_device_list();
         present_mice = session::list_present_mice(*hid);
+        unknown_devices = list_unknown_devices(*hid);
         last_listing = now;
     }
     draw_frame(*this, now);
