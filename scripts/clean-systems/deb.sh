@@ -77,7 +77,7 @@ check_purge() {
         file_tree | grep -i vexil | sed 's/^/  names Vexil: /'
     )
     if [ -z "$changes" ]; then
-        pass "$label: apt-get purge removes exactly the package's files and leaves no path naming Vexil"
+        pass "$label: apt-get purge removes exactly the package's files${*:+ and $*}, and leaves no path naming Vexil"
     else
         fail "$label: apt-get purge:"$'\n'"$changes"
     fi
