@@ -1,7 +1,8 @@
 # The Debian package: cpack -G DEB in the build directory writes
 # vexil_<version>_<architecture>.deb with everything cmake/install.cmake installs,
 # plus the Debian copyright and changelog, and maintainer scripts that
-# reload udev so the rule applies at once.
+# reload udev so the rule applies at once (and on purge remove the models
+# added from probes).
 if(VEXIL_FUZZ)
   return()
 endif()
@@ -63,13 +64,18 @@ string(APPEND VEXIL_COMPILED_IN_COPYRIGHT "${license_paragraphs}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${debian_dir}/copyright @ONLY)
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${debian_dir}/changelog @ONLY)
+# postrm's purge also removes the models added from probes and their rule.
+set(purge_step_file ${PROJECT_SOURCE_DIR}/cmake/debian/postrm-purge.sh)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${purge_step_file})
 foreach(script IN ITEMS postinst postrm)
   if(script STREQUAL postinst)
     set(ACTION configure)
     set(EFFECT installs)
+    set(EXTRA_STEP "")
   else()
     set(ACTION remove)
     set(EFFECT removed)
+    file(READ ${purge_step_file} EXTRA_STEP)
   endif()
   set(SCRIPT ${script})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/udev-reload.sh.in ${debian_dir}/${script} @ONLY

@@ -31,15 +31,36 @@ check_deb() {
 
     check_programs "$label" /usr/bin
     rm -rf "$system/opt/vexil-test" "$system/tmp/vexil-window" "$system/tmp/packages"
-    check_purge "$label"
+    if step "$label: models added as a probe would" leave_added_models; then
+        check_purge "$label" "${ADDED_MODEL_PATHS[@]}"
+    else
+        fail "$label: could not leave the files of an added model"
+        check_purge "$label"
+    fi
     step "$label: drop system" drop_system
 }
 
-# check_purge <label>: apt-get purge removes every file the package listed
+# What `vexil probe --save` leaves as root, as file_tree lists it: the
+# models file in its folder, and the added models' udev rule.
+ADDED_MODEL_PATHS=(./etc/vexil ./etc/vexil/mice.json ./etc/udev/rules.d/71-vexil-added.rules)
+
+# leave_added_models: writes those files into the system as root would, with
+# the modes --save gives them. Their contents matter to no check here.
+leave_added_models() {
+    install -d -m 0755 "$system/etc/vexil" "$system/etc/udev/rules.d" &&
+        printf '[]\n' >"$system/etc/vexil/mice.json" &&
+        printf 'SUBSYSTEM=="hidraw", KERNELS=="*:1532:00E0.*", TAG+="uaccess"\n' \
+            >"$system/etc/udev/rules.d/71-vexil-added.rules" &&
+        chmod 0644 "$system/etc/vexil/mice.json" "$system/etc/udev/rules.d/71-vexil-added.rules"
+}
+
+# check_purge <label> [path...]: apt-get purge removes every file the
+# package listed, and the paths given (what it did not install but removes),
 # and nothing else, adds nothing, and leaves no path naming Vexil.
 check_purge() {
     local label=$1 listed installed changes
-    listed=$(in_system dpkg-query -L vexil | sed 's|^|.|' | sort)
+    shift
+    listed=$({ in_system dpkg-query -L vexil | sed 's|^|.|'; [ $# -eq 0 ] || printf '%s\n' "$@"; } | sort)
     installed=$(file_tree)
     if ! step "$label: apt-get purge" logged "$logs/$release-deb-purge.log" in_system DEBIAN_FRONTEND=noninteractive \
         apt-get purge -y -q vexil; then
@@ -56,7 +77,7 @@ check_purge() {
         file_tree | grep -i vexil | sed 's/^/  names Vexil: /'
     )
     if [ -z "$changes" ]; then
-        pass "$label: apt-get purge removes exactly the package's files and leaves no path naming Vexil"
+        pass "$label: apt-get purge removes exactly the package's files${*:+ and $*}, and leaves no path naming Vexil"
     else
         fail "$label: apt-get purge:"$'\n'"$changes"
     fi

@@ -60,6 +60,7 @@ void App::connect(Clock::time_point now) {
     Result<session::Connection> opened = session::connect(*hid, selector, chosen_path);
     // The attempt has just enumerated: the list of mice costs nothing more.
     present_mice = session::list_present_mice(*hid);
+    unknown_devices = list_unknown_devices(*hid);
     last_listing = now;
     if (opened) {
         error.reset();
@@ -156,6 +157,7 @@ Clock::duration App::update(Clock::time_point now) {
         (void)added_models.refresh(*hid);
         hid->refresh_device_list();
         present_mice = session::list_present_mice(*hid);
+        unknown_devices = list_unknown_devices(*hid);
         last_listing = now;
     }
     draw_frame(*this, now);

@@ -82,6 +82,9 @@ public:
     std::optional<session::PresentMouse> pending_choice;
     // The supported mice present, listed at most every RECONNECT_INTERVAL.
     std::vector<session::PresentMouse> present_mice;
+    // The Razer devices present that no record holds, listed with the mice;
+    // the window never opens them.
+    std::vector<UnknownDevice> unknown_devices;
     Clock::time_point last_listing;
     std::optional<std::string> error;
     // The kind of the library failure behind `error`, when one is.

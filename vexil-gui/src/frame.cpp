@@ -99,6 +99,10 @@ void no_device_screen(App& app) {
         gap(16);
         mouse_selector(app);
     }
+    if (!app.unknown_devices.empty()) {
+        gap(16);
+        unknown_devices_list(app);
+    }
 }
 
 void page(App& app) {

@@ -20,6 +20,7 @@ namespace {
 struct GridRow {
     std::string name;
     std::string value;
+    bool dimmed = false;  // a note on the row above, in the theme's dimmed text
 };
 
 // Half of the 12 points between columns and the 6 between rows: a table
@@ -35,13 +36,19 @@ void show_overview_page(App& app) {
     const DpiPair dpi = state.dpi.value_or(DpiPair{});
     std::vector<GridRow> rows{{
         {"Device", state.name},
-        {"Firmware",
-         state.firmware ? session::firmware_text(*state.firmware) : std::string(session::UNAVAILABLE)},
-        {"Serial", state.serial.value_or(std::string(session::UNAVAILABLE))},
-        {"DPI", fmt::format("{} x {}", dpi.x, dpi.y)},
-        {"Polling rate", fmt::format("{} Hz", state.polling_rate_hz.value_or(0))},
-        {"Brightness", fmt::format("{}", state.brightness.value_or(0))},
     }};
+    // A model added from a probe says so under its name.
+    if (app.current_device && is_added_model(app.current_device->device_spec())) {
+        rows.push_back({"", "Added from a probe", true});
+    }
+    rows.insert(rows.end(), {
+                                {"Firmware", state.firmware ? session::firmware_text(*state.firmware)
+                                                            : std::string(session::UNAVAILABLE)},
+                                {"Serial", state.serial.value_or(std::string(session::UNAVAILABLE))},
+                                {"DPI", fmt::format("{} x {}", dpi.x, dpi.y)},
+                                {"Polling rate", fmt::format("{} Hz", state.polling_rate_hz.value_or(0))},
+                                {"Brightness", fmt::format("{}", state.brightness.value_or(0))},
+                            });
     // The other lighting zones, once read, in the record's order.
     if (app.current_device && app.current_device->device_spec().lighting) {
         for (const Zone& zone : app.current_device->device_spec().lighting->zones) {
@@ -77,7 +84,11 @@ void show_overview_page(App& app) {
             ImGui::TableNextColumn();
             label(row.name);
             ImGui::TableNextColumn();
-            label(row.value);
+            if (row.dimmed) {
+                colored_label(row.value, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+            } else {
+                label(row.value);
+            }
         }
         ImGui::EndTable();
     }

@@ -12,6 +12,10 @@ void draw_frame(App& app, Clock::time_point now);
 // one is present.
 bool mouse_selector(App& app);  // true when drawn
 
+// The Razer devices present that no record holds, each with the command
+// that adds it.
+void unknown_devices_list(const App& app);
+
 void show_overview_page(App& app);
 void show_performance_page(App& app);
 void show_lighting_page(App& app);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "fonts.hpp"
 
@@ -241,6 +242,31 @@ bool color_button(const char* label, Rgb& color) {
     }
     ImGui::PopID();
     return changed;
+}
+
+bool copyable_text(const char* id, std::string_view text, Align align) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // Wide enough for the whole text and the cursor after it.
+    const float field_width =
+        ImGui::CalcTextSize(text.data(), text.data() + text.size()).x + 2.0F * style.FramePadding.x + 1.0F;
+    if (align == Align::Centre) {
+        centre_next(field_width + style.ItemSpacing.x + button_width("Copy"));
+    }
+    ImGui::PushID(id);
+    // ImGui shows a writable buffer; read-only, it never changes it.
+    std::string shown(text);
+    ImGui::SetNextItemWidth(field_width);
+    ImGui::InputText("##field", shown.data(), shown.size() + 1, ImGuiInputTextFlags_ReadOnly);
+    if (WidgetRecord* recorded = record({.kind = WidgetKind::TextField, .label = id})) {
+        recorded->text = shown;
+    }
+    ImGui::SameLine();
+    const bool copied = button("Copy");
+    if (copied) {
+        ImGui::SetClipboardText(shown.c_str());
+    }
+    ImGui::PopID();
+    return copied;
 }
 
 void gap(float points) {

@@ -37,13 +37,14 @@ enum class WidgetKind : std::uint8_t {
     Gap,
     ColorPicker,  // the picker a colour button opened, recorded under the button's label
     Combo,        // a drop-down list; its items, while open, are recorded as selectables
+    TextField,    // read-only text that can be selected and copied; its text is its contents
 };
 
 // One widget as drawn in one frame.
 struct WidgetRecord {
     WidgetKind kind = WidgetKind::Label;
     std::string label;       // as passed, "##" suffix included
-    std::string text;        // the visible part of the label
+    std::string text;        // the visible part of the label; of a text field, its contents
     ImVec2 min{}, max{};     // screen rectangle (of a slider: its track only)
     std::int64_t value = 0;  // slider: its value; radio/selectable: its own value; colour: 0xRRGGBB
     bool chosen = false;     // radio/selectable drawn as chosen
@@ -149,6 +150,13 @@ bool combo(const char* label, std::size_t& index, std::span<const std::string> i
 // A swatch of an opaque sRGB colour; clicking it opens a picker whose every
 // change is written into `color` at once. True when the colour changed.
 bool color_button(const char* label, Rgb& color);
+
+// A read-only one-line field showing `text`, which can be selected and
+// copied with the keyboard, and after it a "Copy" button that puts the whole
+// text on the clipboard; the two as one line. `id`, never shown, tells such
+// pairs of one window apart and is the field's recorded label. True in the
+// frame the button copied.
+bool copyable_text(const char* id, std::string_view text, Align align = Align::Left);
 
 // Empty vertical space of `points` in addition to the usual item spacing
 // (at the top of a window: before the first widget).

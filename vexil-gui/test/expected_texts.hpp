@@ -10,4 +10,7 @@ namespace vexil::gui::test {
 // The permission screen's hint lines, in order.
 [[nodiscard]] std::vector<std::string> expected_permission_hint();
 
+// The command the no-device screen offers for a Razer device 1532:00e0.
+[[nodiscard]] std::string expected_add_command_00e0();
+
 }  // namespace vexil::gui::test

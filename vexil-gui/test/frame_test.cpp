@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <hidsim/hidsim.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app.hpp"
 #include "expected_texts.hpp"
 #include "headless.hpp"
+#include "page_test_support.hpp"
 
 namespace vexil::gui {
 namespace {
@@ -249,6 +254,138 @@ TEST_F(FrameTest, NoDeviceScreenIsACentredColumnWithItsGaps) {
     EXPECT_FLOAT_EQ(hint[0]->min.y - explanation->max.y, spacing + 8.0F);
     EXPECT_FLOAT_EQ(hint[1]->min.y - hint[0]->max.y, spacing);
     EXPECT_FLOAT_EQ(hint[2]->min.y - hint[1]->max.y, spacing);
+}
+
+// ---------------------------------------------------------------------------
+// Razer devices Vexil does not know, on the no-device screen
+
+constexpr std::uint16_t UNKNOWN = 0x00e0;  // in no catalogue record
+const std::string UNKNOWN_HEADING = "Razer devices Vexil does not know:";
+const std::string UNKNOWN_NOTE = "Each command only reads from its device, then adds its model.";
+
+hidsim::MouseConfig unknown_device(std::uint16_t product_id, std::wstring product,
+                                   std::wstring serial = L"") {
+    hidsim::MouseConfig config = test::sim_mouse(product_id);
+    config.product = std::move(product);
+    config.serial_number = std::move(serial);
+    return config;
+}
+
+// The command for 1532:<product id>, as the platform's text for 00e0 shows it.
+std::string add_command(std::string_view product_id) {
+    std::string command = test::expected_add_command_00e0();
+    command.replace(command.find("00e0"), 4, product_id);
+    return command;
+}
+
+// The unknown devices' part of the screen, from its first line on.
+std::vector<std::string> unknown_section(const Harness& h) {
+    std::vector<std::string> section;
+    bool inside = false;
+    for (const WidgetRecord& w : h.recorder().widgets) {
+        inside = inside || w.text == UNKNOWN_HEADING;
+        if (inside) section.push_back(test::describe(w));
+    }
+    return section;
+}
+
+struct UnknownCase {
+    std::string name;
+    std::vector<hidsim::MouseConfig> devices;
+    std::vector<std::string> section;  // empty: not drawn
+    bool hint = false;
+};
+
+class UnknownDevices : public FrameTest, public ::testing::WithParamInterface<UnknownCase> {};
+
+TEST_P(UnknownDevices, NamesEachWithItsCommand) {
+    std::vector<hidsim::MouseHandle> handles;
+    for (const hidsim::MouseConfig& device : GetParam().devices) {
+        handles.push_back(hidsim::add_mouse(device));
+    }
+    Harness& h = start();
+    h.frame();
+    EXPECT_EQ(unknown_section(h), GetParam().section);
+    EXPECT_EQ(h.shows(HINT[0]), GetParam().hint);
+    // Nothing calls such a device a mouse: keyboards and docks list a mouse
+    // collection too.
+    for (const std::string& line : unknown_section(h)) {
+        std::string lower = line;
+        std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_EQ(lower.find("mouse"), std::string::npos) << line;
+        EXPECT_EQ(lower.find("mice"), std::string::npos) << line;
+    }
+    // The window never opens a device it does not know, nor writes to one.
+    for (const hidsim::MouseHandle handle : handles) {
+        if (find_device_spec(RAZER_VENDOR_ID, hidsim::mouse(handle).product_id) != nullptr) continue;
+        EXPECT_TRUE(std::ranges::none_of(hidsim::traffic(),
+                                         [&](const hidsim::Traffic& t) { return t.mouse == handle; }))
+            << "a call reached unknown device " << handle;
+    }
+}
+
+std::vector<std::string> listed(std::vector<std::pair<std::string, std::string>> rows) {
+    std::vector<std::string> section{"label:" + UNKNOWN_HEADING};
+    for (const auto& [identity, product_id] : rows) {
+        section.insert(section.end(),
+                       {"gap:4", "label:" + identity, "field:" + add_command(product_id), "button:Copy"});
+    }
+    section.insert(section.end(), {"gap:4", "label:" + UNKNOWN_NOTE});
+    return section;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, UnknownDevices,
+    ::testing::Values(
+        UnknownCase{"One",
+                    {unknown_device(UNKNOWN, L"Razer Mystery")},
+                    listed({{"1532:00e0  Razer Mystery", "00e0"}})},
+        UnknownCase{"WithoutAProductString", {unknown_device(UNKNOWN, L"")}, listed({{"1532:00e0", "00e0"}})},
+        // One row per unit: two of one model, then another model.
+        UnknownCase{"SeveralInListingOrder",
+                    {unknown_device(UNKNOWN, L"Razer Mystery", L"A1"),
+                     unknown_device(UNKNOWN, L"Razer Mystery", L"B2"), unknown_device(0x00e1, L"Razer Dock")},
+                    listed({{"1532:00e0  Razer Mystery", "00e0"},
+                            {"1532:00e0  Razer Mystery", "00e0"},
+                            {"1532:00e1  Razer Dock", "00e1"}})},
+        UnknownCase{
+            "BelowThePermissionHint",
+            {test::refusing_mouse(FULL, "Permission denied"), unknown_device(UNKNOWN, L"Razer Mystery")},
+            listed({{"1532:00e0  Razer Mystery", "00e0"}}),
+            true},
+        // A supported mouse connected: its page is shown, not this list.
+        UnknownCase{"NotOnAPage", {test::sim_mouse(FULL), unknown_device(UNKNOWN, L"Razer Mystery")}, {}}),
+    [](const auto& info) { return info.param.name; });
+
+// Listed with the mice: at each attempt while none is connected, and at
+// each listing while one is; "Copy" puts the command on the clipboard.
+TEST_F(FrameTest, UnknownDevicesFollowTheListing) {
+    Harness& h = start();
+    EXPECT_FALSE(h.shows(UNKNOWN_HEADING));
+    const hidsim::MouseHandle unknown = hidsim::add_mouse(unknown_device(UNKNOWN, L"Razer Mystery"));
+    h.frame();
+    EXPECT_FALSE(h.shows(UNKNOWN_HEADING)) << "not before the next attempt";
+    h.now += RECONNECT_INTERVAL;
+    h.frame();
+    ASSERT_TRUE(h.shows(UNKNOWN_HEADING));
+    ASSERT_TRUE(h.click("Copy"));
+    EXPECT_EQ(h.clipboard(), test::expected_add_command_00e0());
+    hidsim::unplug(unknown);
+    h.now += RECONNECT_INTERVAL;
+    h.frame();
+    EXPECT_FALSE(h.shows(UNKNOWN_HEADING));
+
+    // Connected, the listing keeps the list current all the same.
+    hidsim::add_mouse(test::sim_mouse(FULL));
+    h.now += RECONNECT_INTERVAL;
+    h.frame();
+    ASSERT_TRUE(h.app().current_device.has_value());
+    EXPECT_TRUE(h.app().unknown_devices.empty());
+    hidsim::replug(unknown);
+    h.now += RECONNECT_INTERVAL;
+    h.frame();
+    ASSERT_EQ(h.app().unknown_devices.size(), 1U);
+    EXPECT_EQ(h.app().unknown_devices[0].product, "Razer Mystery");
 }
 
 struct LayoutCase {

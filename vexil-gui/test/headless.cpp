@@ -14,6 +14,13 @@ Harness::Context::Context() : context(ImGui::CreateContext()) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    io.ClipboardUserData = &clipboard;
+    io.SetClipboardTextFn = [](void* data, const char* text) {
+        static_cast<std::string*>(data)->assign(text);
+    };
+    io.GetClipboardTextFn = [](void* data) -> const char* {
+        return static_cast<std::string*>(data)->c_str();
+    };
     input::prepare(io);
     UiScaler(find_ui_fonts(), ImGui::GetStyle()).set_scale(1.0F);
     unsigned char* pixels = nullptr;

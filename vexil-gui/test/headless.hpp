@@ -50,6 +50,9 @@ public:
     Harness& operator=(const Harness&) = delete;
 
     [[nodiscard]] App& app() { return *app_; }
+    // What ImGui last put on the clipboard: the harness's own, never the
+    // system's.
+    [[nodiscard]] const std::string& clipboard() const { return context_.clipboard; }
     [[nodiscard]] const WidgetRecorder& recorder() const { return recorder_; }
 
     // One frame of App::update at `now` (or of the scene); returns the wait
@@ -97,6 +100,7 @@ private:
         Context(const Context&) = delete;
         Context& operator=(const Context&) = delete;
         ImGuiContext* context;
+        std::string clipboard;
     };
 
     bool on_display(ImVec2 point) const;

@@ -10,7 +10,9 @@
 #include <hidsim/hidsim.hpp>
 #include <string>
 #include <vector>
+#include <vexil/hid.hpp>
 #include <vexil/program.hpp>
+#include <vexil/session.hpp>
 
 #include "headless.hpp"
 #include "page_test_support.hpp"
@@ -86,6 +88,69 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"NothingRead",
                  bare_mouse_without_identity(),
                  {"Razer Orochi 2011", "(unavailable)", "(unavailable)", "0 x 0", "0 Hz", "0"}}),
+    [](const auto& info) { return info.param.name; });
+
+// A model added from a probe says so under its name; a built-in one does not.
+struct OriginCase {
+    std::string name;
+    bool added;
+    std::vector<std::string> values;
+};
+
+class OverviewOrigin : public OverviewPage, public ::testing::WithParamInterface<OriginCase> {
+protected:
+    // A record of the test's own, as a probe proposes it, and the spec
+    // viewing it: both live as long as the test.
+    ModelRecord record = newcomer();
+    DeviceSpec spec = device_spec_of(record);
+
+    static ModelRecord newcomer() {
+        ModelRecord added;
+        added.name = "Razer Newcomer";
+        added.vendor_id = RAZER_VENDOR_ID;
+        added.product_id = WIRED;
+        added.firmware_transaction_id = 0x1f;
+        added.serial_transaction_id = 0x1f;
+        return added;
+    }
+};
+
+TEST_P(OverviewOrigin, SaysUnderTheNameWhetherAddedFromAProbe) {
+    const OriginCase& c = GetParam();
+    if (c.added) {
+        replacement_record = spec;
+    }
+    Harness& h = open(WIRED, Tab::Overview);
+    if (c.added) {
+        // As connecting to the added model reads it.
+        h.app().device_state = session::read_device_state(*h.app().current_device);
+        h.frame();
+    }
+    std::vector<std::string> expected = overview(c.values);
+    if (c.added) {
+        expected.insert(expected.begin() + 2, {"label:", "label:Added from a probe"});
+    }
+    EXPECT_EQ(test::page_layout(h), expected);
+    if (c.added) {
+        const WidgetRecord* name = test::page_widget(h, c.values[0]);
+        const WidgetRecord* note = test::page_widget(h, "Added from a probe");
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(note, nullptr);
+        EXPECT_FLOAT_EQ(note->min.x, name->min.x);
+        EXPECT_GT(note->min.y, name->max.y);
+        const ImVec4 dimmed = ImGui::GetStyle().Colors[ImGuiCol_TextDisabled];
+        EXPECT_EQ(note->color.x, dimmed.x);
+        EXPECT_EQ(note->color.w, dimmed.w);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, OverviewOrigin,
+    ::testing::Values(
+        OriginCase{"Added", true, {"Razer Newcomer", "v1.2", "PM2012H0000001", "0 x 0", "0 Hz", "0"}},
+        OriginCase{"BuiltIn",
+                   false,
+                   {"Razer DeathAdder V2", "v1.2", "PM2012H0000001", "800 x 800", "1000 Hz", "255"}}),
     [](const auto& info) { return info.param.name; });
 
 // 12 points between the columns, 6 between the rows.

@@ -130,6 +130,8 @@ inline std::string describe(const WidgetRecord& w) {
             return fmt::format("picker:{:06x}", w.value);
         case WidgetKind::Combo:
             return fmt::format("combo:{}={}", w.text, w.value);
+        case WidgetKind::TextField:
+            return "field:" + w.text;
         case WidgetKind::Separator:
             return "separator";
         case WidgetKind::Gap:

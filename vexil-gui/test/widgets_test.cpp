@@ -198,6 +198,41 @@ TEST(ColorButton, WritesEveryPickerChangeAtOnce) {
     EXPECT_EQ(h.find("##first")->value, std::int64_t{color.r} << 16 | std::int64_t{color.g} << 8 | color.b);
 }
 
+// The field shows the whole text; the button beside it copies all of it,
+// whatever part of the field is selected. Two pairs in one window each copy
+// their own.
+TEST(CopyableText, CopiesItsWholeTextFromAFieldBesideIt) {
+    const std::string first = "sudo vexil probe 1532:00e0 --save";
+    const std::string second = "sudo vexil probe 1532:00e1 --save";
+    int copies = 0;
+    Harness h([&] {
+        copies += copyable_text("##first", first, Align::Centre) ? 1 : 0;
+        copies += copyable_text("##second", second) ? 1 : 0;
+    });
+    h.frame();
+    const WidgetRecord* field = h.find("##first");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->kind, WidgetKind::TextField);
+    EXPECT_EQ(field->text, first);
+    const float padding = ImGui::GetStyle().FramePadding.x;
+    EXPECT_GE(field->max.x - field->min.x, text_width(first) + 2.0F * padding) << "the whole text fits";
+
+    const std::vector<const WidgetRecord*> buttons = h.find_all("Copy");
+    ASSERT_EQ(buttons.size(), 2U);
+    EXPECT_NEAR(buttons[0]->centre().y, field->centre().y, 1.0F) << "on the field's line";
+    EXPECT_GT(buttons[0]->min.x, field->max.x);
+    const float content_left = ImGui::GetStyle().WindowPadding.x;
+    const float content_right = h.display.x - ImGui::GetStyle().WindowPadding.x;
+    EXPECT_NEAR(field->min.x - content_left, content_right - buttons[0]->max.x, 1.0F) << "centred as a pair";
+    EXPECT_NEAR(h.find("##second")->min.x, content_left, 1.0F);
+
+    ASSERT_TRUE(h.click("Copy", 1));
+    EXPECT_EQ(h.clipboard(), second);
+    ASSERT_TRUE(h.click("Copy", 0));
+    EXPECT_EQ(h.clipboard(), first);
+    EXPECT_EQ(copies, 2);
+}
+
 TEST(Recorder, HoldsTheLatestFrameOnly) {
     bool second = true;
     Harness h([&] {

@@ -7,4 +7,6 @@ std::vector<std::string> expected_permission_hint() {
             "(or launch this program with sudo)."};
 }
 
+std::string expected_add_command_00e0() { return "sudo vexil probe 1532:00e0 --save"; }
+
 }  // namespace vexil::gui::test

@@ -7,4 +7,6 @@ std::vector<std::string> expected_permission_hint() {
             "or run Vexil as administrator."};
 }
 
+std::string expected_add_command_00e0() { return "vexil probe 1532:00e0 --save"; }
+
 }  // namespace vexil::gui::test
