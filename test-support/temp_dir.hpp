@@ -2,25 +2,35 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vexil::test {
 
 class TempDir {
 public:
+    // A new directory of a random name, for its owner alone. Creating a
+    // directory fails when the name is taken, so none is shared.
     TempDir() {
-        std::string pattern = testing::TempDir() + "vexil_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot create a temporary directory";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                std::filesystem::path{testing::TempDir()} / ("vexil_" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::replace, error);
+                path_ = candidate;
+            }
         }
-        path_ = pattern;
+        if (path_.empty()) ADD_FAILURE() << "cannot create a temporary directory";
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -31,27 +31,10 @@ check_deb() {
 
     check_programs "$label" /usr/bin
     rm -rf "$system/opt/vexil-test" "$system/tmp/vexil-window" "$system/tmp/packages"
-    if step "$label: models added as a probe would" leave_added_models; then
-        check_purge "$label" "${ADDED_MODEL_PATHS[@]}"
-    else
-        fail "$label: could not leave the files of an added model"
-        check_purge "$label"
-    fi
+    # The programs' checks end with an added model saved: its files are the
+    # package's to remove on purge.
+    check_purge "$label" "${ADDED_MODEL_PATHS[@]}"
     step "$label: drop system" drop_system
-}
-
-# What `vexil probe --save` leaves as root, as file_tree lists it: the
-# models file in its folder, and the added models' udev rule.
-ADDED_MODEL_PATHS=(./etc/vexil ./etc/vexil/mice.json ./etc/udev/rules.d/71-vexil-added.rules)
-
-# leave_added_models: writes those files into the system as root would, with
-# the modes --save gives them. Their contents matter to no check here.
-leave_added_models() {
-    install -d -m 0755 "$system/etc/vexil" "$system/etc/udev/rules.d" &&
-        printf '[]\n' >"$system/etc/vexil/mice.json" &&
-        printf 'SUBSYSTEM=="hidraw", KERNELS=="*:1532:00E0.*", TAG+="uaccess"\n' \
-            >"$system/etc/udev/rules.d/71-vexil-added.rules" &&
-        chmod 0644 "$system/etc/vexil/mice.json" "$system/etc/udev/rules.d/71-vexil-added.rules"
 }
 
 # check_purge <label> [path...]: apt-get purge removes every file the

@@ -55,6 +55,7 @@ check_programs() {
 0067,open_error=Permission denied;0084;00e0,product=Razer New Mouse|list --json|list-json.out
 007d,battery=40,charging=1,threshold=20,idle=600|info --json|info-json.out
 EOF_CASES
+    check_added_model "$label" "$bin" "${sim[@]}"
     # The tray needs a session bus to show anything; here it only has to
     # start and answer.
     if output=$(in_system "$bin/vexil-tray" --version 2>&1) && [[ $output =~ ^vexil-tray\ [^\ ]+\ \( ]]; then
@@ -93,5 +94,38 @@ check_window() {
         pass "$label: vexil-gui mapped \"Vexil Configurator\", connected and closed with status 0"
     else
         fail "$label: vexil-gui (output above)"
+    fi
+}
+
+# What `vexil probe --save` leaves as root, as file_tree lists it: the
+# models file in its folder, and the added models' udev rule.
+ADDED_MODEL_PATHS=(./etc/vexil ./etc/vexil/mice.json ./etc/udev/rules.d/71-vexil-added.rules)
+
+# check_added_model <label> <folder of vexil> <preload...>: as root, a
+# simulated mouse the catalogue lacks is probed and saved (the models file
+# and the added rule written), read as an added model, forgotten (both
+# gone again) and saved once more, so that what a purge must remove is
+# there. The system has no udevadm; the command says so and goes on. Its
+# rules folder is made first, as udev's package would have it.
+check_added_model() {
+    local label=$1 bin=$2 output
+    shift 2
+    install -d -m 0755 "$system/etc/udev/rules.d"
+    local vexil=("$@" HIDSIM_MICE="00e0,product=Razer New Mouse,ids=1f" "$bin/vexil")
+    local models=$system/etc/vexil/mice.json rule=$system/etc/udev/rules.d/71-vexil-added.rules
+    if ! output=$(in_system "${vexil[@]}" probe 1532:00e0 --save 2>&1); then
+        fail "$label: vexil probe 1532:00e0 --save failed: $output"
+    elif ! grep -q '"id": "1532:00e0"' "$models" || ! grep -qF 'KERNELS=="*:1532:00E0.*"' "$rule" ||
+        [ "$(stat -c %a "$models" "$system/etc/vexil" "$rule")" != $'644\n755\n644' ]; then
+        fail "$label: vexil probe --save left no readable models file or added rule: $output"
+    elif ! output=$(in_system "${vexil[@]}" info 2>&1) || ! [[ $output == *"Razer New Mouse (added)"* ]]; then
+        fail "$label: vexil info of the added model printed '$output'"
+    elif ! output=$(in_system "${vexil[@]}" forget 1532:00e0 2>&1) || [ -e "$rule" ] ||
+        [ "$(cat "$models")" != "[]" ]; then
+        fail "$label: vexil forget left the model or its rule: $output"
+    elif ! output=$(in_system "${vexil[@]}" probe 1532:00e0 --save 2>&1); then
+        fail "$label: vexil probe --save after forget failed: $output"
+    else
+        pass "$label: vexil probe --save as root adds a model and its rule, info reads it, forget removes both"
     fi
 }

@@ -217,6 +217,11 @@ ModelRecord new_record() {
     return ModelRecord{.name = "Razer Newest",
                        .vendor_id = 0x1532,
                        .product_id = 0x00e0,
+                       .dpi = std::nullopt,
+                       .idle = std::nullopt,
+                       .polling = std::nullopt,
+                       .lighting = std::nullopt,
+                       .battery = std::nullopt,
                        .firmware_transaction_id = 0x1f,
                        .serial_transaction_id = 0x1f};
 }

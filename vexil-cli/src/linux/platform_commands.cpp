@@ -87,6 +87,11 @@ int grant_added_models_access(std::span<const ModelRecord> records, std::string_
                                        ? std::filesystem::path{named}
                                        : std::filesystem::path{DEFAULT_UDEV_RULES_DIR},
                             .reload = true};
+    // No rules folder, no udev: nothing would read a rule there.
+    if (!records.empty() && !std::filesystem::is_directory(target.dir)) {
+        fmt::print(out, "No added rule written: {} does not exist (no udev here)\n", target.dir.string());
+        return 0;
+    }
     return records.empty()
                ? remove_added_rule(target, root_command, run_program, out, err)
                : install_added_rule(target, added_rule_text(records), root_command, run_program, out, err);
