@@ -6,7 +6,6 @@
 #include <string>
 // clang-format off
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 // clang-format on
 
@@ -17,12 +16,13 @@ std::error_code last_error() { return {static_cast<int>(GetLastError()), std::sy
 
 // A handle closed when it goes out of scope.
 struct Handle {
-    HANDLE value = INVALID_HANDLE_VALUE;
+    explicit Handle(HANDLE opened) : value(opened) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() {
         if (value != INVALID_HANDLE_VALUE) CloseHandle(value);
     }
+    HANDLE value;
 };
 
 bool write_all(HANDLE file, std::string_view content) {

@@ -412,4 +412,26 @@ TEST_F(UdevCommand, SaveLeavesABrokenModelsFileAsItIs) {
     EXPECT_EQ(home.entries(), std::vector<std::string>{"mice.json"});
 }
 
+// Without a rules folder there is no udev to read a rule: the model is
+// saved, and no folder is made for a rule nothing would read.
+TEST_F(UdevCommand, SaveWithoutARulesFolderWritesNoRule) {
+    const TempDir home;
+    const fs::path models = home.path() / "mice.json";
+    const fs::path no_rules = home.path() / "udev" / "rules.d";
+    const Outcome outcome = run_vexil(
+        {"probe", "1532:00e0", "--save"},
+        RunOptions{.env = vexil::cli::test::with_hidsim(
+                       "00e0,ids=1f",
+                       {{"VEXIL_MICE_FILE", models.string()}, {"VEXIL_UDEV_RULES_DIR", no_rules.string()}}),
+                   .uid = std::nullopt,
+                   .stdout_to = StdoutTo::Capture,
+                   .cwd = std::nullopt});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(
+        outcome.out.find("No added rule written: " + no_rules.string() + " does not exist (no udev here)\n"),
+        std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(home.entries(), std::vector<std::string>{"mice.json"});
+}
+
 }  // namespace
