@@ -284,8 +284,10 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
 
     CLI::App* forget = app.add_subcommand("forget", "Remove a model added by `vexil probe --save`");
     std::string forget_device;
-    forget->add_option("VID:PID", forget_device, "The added model's ids")->required();
+    // A ':' in an option's name is refused by newer CLI11: DEVICE, shown as VID:PID.
+    forget->add_option("DEVICE", forget_device, "The added model's ids")->type_name("VID:PID");
     forget->callback([&] {
+        if (forget_device.empty()) throw CLI::RequiredError("VID:PID");
         const auto device = parse_vid_pid(forget_device);
         if (!device) throw CLI::ValidationError("VID:PID", device.error().message());
         chosen = ForgetCommand{*device};
