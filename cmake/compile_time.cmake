@@ -91,6 +91,8 @@ function(vexil_speed_up target)
   # under test, in the libraries, keeps the build's optimisation.
   if("GTest::gtest" IN_LIST links)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+    # The platform's faster linker for the test programs, if it names one.
+    target_link_options(${target} PRIVATE ${VEXIL_TEST_LINK_OPTIONS})
   endif()
 
   if(NOT VEXIL_PRECOMPILE_HEADERS OR units LESS 2)

@@ -12,6 +12,8 @@
 #   VEXIL_*_PLATFORM_CONCERNS the concerns one platform alone has, per target
 #   VEXIL_*_PLATFORM_LIBRARIES the system libraries each library's platform
 #                             files call
+#   VEXIL_TEST_LINK_OPTIONS   link options of the test programs (a faster
+#                             linker), or empty
 # and defines the targets the rest of the build links: hidapi_headers,
 # vexil::hidapi (the real hidapi for the programs), vexil::window_toolkit
 # (Dear ImGui, GLFW and OpenGL for the window), imgui, vexil::stb_image, and

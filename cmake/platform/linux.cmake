@@ -48,6 +48,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-fuse-ld=gold)
   endif()
 endif()
+# LLVM's lld links them in two thirds of gold's time and under half of
+# ld.bfd's (Debian 13's binutils no longer ship gold); scripts/setup installs
+# it. Only the test programs, the build's largest links (about 140 MB with
+# the sanitizers), use it: the shipped programs stay as they are linked.
+set(VEXIL_TEST_LINK_OPTIONS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  check_linker_flag(CXX -fuse-ld=lld VEXIL_HAS_LLD)
+  if(VEXIL_HAS_LLD)
+    set(VEXIL_TEST_LINK_OPTIONS -fuse-ld=lld)
+  endif()
+endif()
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)

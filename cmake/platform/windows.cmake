@@ -31,6 +31,8 @@ set(VEXIL_EXCHANGE_LOCK_NEEDS_A_FILE OFF)
 # the ZIP, which compresses each program alone, under its 3 MiB.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(LINKER:--gc-sections)
+# The test programs link with mingw-w64's own ld, as the programs do.
+set(VEXIL_TEST_LINK_OPTIONS "")
 
 # The install tree, a ZIP and an NSIS installer.
 set(VEXIL_INSTALL_LAYOUT ${PROJECT_SOURCE_DIR}/cmake/install_win32.cmake)

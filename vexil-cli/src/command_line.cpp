@@ -211,7 +211,10 @@ std::expected<const DeviceSpec*, std::string> catalogue_record(std::string_view 
 void add_probe_subcommand(CLI::App& app, ProbeTexts& texts, Command& chosen) {
     CLI::App* probe = app.add_subcommand(
         "probe", "Read what a Razer device Vexil does not know answers, and show the record it supports");
-    probe->add_option("VID:PID", texts.device, "The device's ids, as `vexil list` shows them")->required();
+    // CLI11 2.4 and later refuse a ':' in an option's name: the positional is
+    // DEVICE, shown as VID:PID, and its absence is reported under that name.
+    probe->add_option("DEVICE", texts.device, "The device's ids, as `vexil list` shows them")
+        ->type_name("VID:PID");
     probe->add_option("--name", texts.name, "The model's name (default: the product string)")
         ->type_name("NAME");
     probe
@@ -228,6 +231,7 @@ void add_probe_subcommand(CLI::App& app, ProbeTexts& texts, Command& chosen) {
     probe->add_flag("--save", texts.save, "Add the model it read to the models file");
     probe->add_flag("--json", texts.json, "Print the record alone, as JSON");
     probe->callback([&texts, &chosen] {
+        if (texts.device.empty()) throw CLI::RequiredError("VID:PID");
         const auto device = parse_vid_pid(texts.device);
         if (!device) throw CLI::ValidationError("VID:PID", device.error().message());
         ProbeCommand command{.device = *device,

@@ -2,15 +2,16 @@
 // themselves are found by the platform's file (src/linux/fonts.cpp through
 // fontconfig, src/win32/fonts.cpp).
 //
-// HiDPI: the fonts are rasterised at size * content_scale and the style's
-// sizes are scaled by the same factor, so glyphs are drawn one texel per
-// pixel (sharp) and every padding, spacing and gap grows with them. The
-// layout is then in pixels; fixed sizes the UI asks for in points (gaps) are
-// multiplied by ui_scale(). Scaling the font down again with FontGlobalScale
+// HiDPI: the fonts are rasterised at size * content_scale (rounded down to
+// whole pixels) and the style's sizes are scaled by the same factor, so
+// glyphs are drawn one texel per pixel (sharp) and every padding, spacing and
+// gap grows with them. The layout is then in pixels; fixed sizes the UI asks
+// for in points (gaps) are multiplied by ui_scale(). Scaling the font down again with FontGlobalScale
 // would keep points but blur the text wherever the window system does not
 // scale the framebuffer (X11).
 #include "fonts.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -54,7 +55,19 @@ ImFont* add_builtin(float size) {
 
 float sane_scale(float content_scale) { return content_scale > 0.0F ? content_scale : 1.0F; }
 
+// A font size at a content scale in whole pixels, rounded down as Dear ImGui
+// 1.90 and later round it when building the atlas.
+float scaled_pixels(float size, float scale) { return std::floor(size * scale); }
+
 }  // namespace
+
+ImGuiStyle base_style() {
+    ImGuiStyle style;
+    ImGui::StyleColorsDark(&style);
+    // The sliders' grab: Dear ImGui 1.86's default; 1.90's is 12.
+    style.GrabMinSize = 10.0F;
+    return style;
+}
 
 bool readable_file(const std::string& path) {
     const std::ifstream file(utf8_path(path), std::ios::binary);
@@ -81,11 +94,11 @@ void load_fonts(const UiFontFaces& faces, float content_scale) {
     if (faces.body && readable_file(faces.body->file)) {
         const FontFace& heading =
             faces.heading && readable_file(faces.heading->file) ? *faces.heading : *faces.body;
-        add_ttf(*faces.body, BODY_SIZE * scale, BODY_NAME);
-        add_ttf(heading, HEADING_SIZE * scale, "vexil heading");
+        add_ttf(*faces.body, scaled_pixels(BODY_SIZE, scale), BODY_NAME);
+        add_ttf(heading, scaled_pixels(HEADING_SIZE, scale), "vexil heading");
     } else {
-        add_builtin(BUILTIN_SIZE * scale);
-        add_builtin(BUILTIN_SIZE * scale);
+        add_builtin(scaled_pixels(BUILTIN_SIZE, scale));
+        add_builtin(scaled_pixels(BUILTIN_SIZE, scale));
     }
 }
 

@@ -39,11 +39,18 @@ struct UiFontFaces {
 // Whether a file (UTF-8 path) can be opened for reading.
 [[nodiscard]] bool readable_file(const std::string& path);
 
+// The window's style at scale 1: ImGui's dark colours, with the sizes the
+// layout is made for set explicitly, so they are the same with every Dear
+// ImGui version (1.86 makes the default GrabMinSize 10, 1.90 makes it 12).
+[[nodiscard]] ImGuiStyle base_style();
+
 // Replaces the fonts of the current ImGui context's atlas with the body font
 // (first, so it is the default) and the heading font, rasterised for
-// content_scale (1 on a normal screen, 2 on HiDPI). A missing heading face
-// falls back to the body face; a missing or unreadable body face to ImGui's
-// built-in font. The style is left alone.
+// content_scale (1 on a normal screen, 2 on HiDPI) at whole pixels: each
+// size times the scale, rounded down as Dear ImGui 1.90 and later round it
+// themselves, so the text is the same size with every version. A missing
+// heading face falls back to the body face; a missing or unreadable body face
+// to ImGui's built-in font. The style is left alone.
 void load_fonts(const UiFontFaces& faces, float content_scale);
 
 // The fonts and the style of the current ImGui context for one content
@@ -80,8 +87,9 @@ private:
 // The size in pixels `font` was loaded at.
 [[nodiscard]] float loaded_size(const ImFont& font);
 
-// The content scale the fonts were loaded for (1 when none were loaded), by
-// which sizes given in points are multiplied.
+// How much the body font grew for the content scale it was loaded for (its
+// whole-pixel size over its size at scale 1; 1 when none were loaded), by
+// which sizes given in points are multiplied, so gaps grow with the text.
 [[nodiscard]] float ui_scale();
 
 }  // namespace vexil::gui

@@ -195,7 +195,7 @@ std::expected<void, std::string> run_shell(const WindowOptions& options, const C
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     const Cleanup destroy_imgui{[] { ImGui::DestroyContext(); }};
-    ImGui::StyleColorsDark();
+    ImGui::GetStyle() = base_style();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no window state is kept between runs
     io.LogFilename = nullptr;

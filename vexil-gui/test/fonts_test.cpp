@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,10 @@ namespace fs = std::filesystem;
 using test::DEJAVU_DIR;
 using test::file_name;
 using test::TempFolder;
+
+// A font size at a content scale as the atlas holds it: in whole pixels,
+// rounded down.
+float whole_pixels(float size, float scale) { return std::floor(size * scale); }
 
 // What load_fonts put into the atlas.
 enum class Loaded { Body, Heading, Builtin };
@@ -69,19 +74,20 @@ TEST_P(LoadFonts, FillsTheAtlasForTheScale) {
 
     const ImFontConfig& body_config = font_configs()[0];
     const ImFontConfig& heading_config = font_configs()[1];
-    EXPECT_FLOAT_EQ(ui_scale(), c.scale);
+    const float body_size = c.heading_from == Loaded::Builtin ? 13.0F : 14.0F;
+    EXPECT_FLOAT_EQ(ui_scale(), whole_pixels(body_size, c.scale) / body_size);
     EXPECT_EQ(heading_font(), io.Fonts->Fonts[1]);
     if (c.heading_from == Loaded::Builtin) {
         EXPECT_STRNE(body_config.Name, "vexil body");
-        EXPECT_FLOAT_EQ(body_config.SizePixels, 13.0F * c.scale);
-        EXPECT_FLOAT_EQ(heading_config.SizePixels, 13.0F * c.scale);
+        EXPECT_FLOAT_EQ(body_config.SizePixels, whole_pixels(13.0F, c.scale));
+        EXPECT_FLOAT_EQ(heading_config.SizePixels, whole_pixels(13.0F, c.scale));
         return;
     }
     EXPECT_STREQ(body_config.Name, "vexil body");
-    EXPECT_FLOAT_EQ(body_config.SizePixels, 14.0F * c.scale);
+    EXPECT_FLOAT_EQ(body_config.SizePixels, whole_pixels(14.0F, c.scale));
     EXPECT_EQ(static_cast<std::uintmax_t>(body_config.FontDataSize), fs::file_size(body.file));
     EXPECT_STREQ(heading_config.Name, "vexil heading");
-    EXPECT_FLOAT_EQ(heading_config.SizePixels, 18.0F * c.scale);
+    EXPECT_FLOAT_EQ(heading_config.SizePixels, whole_pixels(18.0F, c.scale));
     const std::string& heading_file = c.heading_from == Loaded::Heading ? heading.file : body.file;
     EXPECT_EQ(static_cast<std::uintmax_t>(heading_config.FontDataSize), fs::file_size(heading_file));
 }
@@ -137,8 +143,8 @@ TEST(FacesInFolderMissing, AFolderThatIsNotThereHasNoFaces) {
     EXPECT_FALSE(faces.heading);
 }
 
-// Sizes of the dark style at scale 1 that ScaleAllSizes multiplies (and
-// floors); chosen so that 1.5 times each is a whole number.
+// Sizes of the window's base style at scale 1 that ScaleAllSizes multiplies
+// (and floors); chosen so that 1.5 times each is a whole number.
 struct StyleSizes {
     float window_padding;
     float item_spacing_x;
@@ -163,7 +169,7 @@ struct ScaleCase {
 
 class UiScalerSteps : public testing::TestWithParam<ScaleCase> {
 protected:
-    UiScalerSteps() : context_(ImGui::CreateContext()) { ImGui::StyleColorsDark(); }
+    UiScalerSteps() : context_(ImGui::CreateContext()) { ImGui::GetStyle() = base_style(); }
     ~UiScalerSteps() override { ImGui::DestroyContext(context_); }
 
 private:
@@ -177,7 +183,7 @@ TEST_P(UiScalerSteps, RebuildsFontsAndStyleForEachNewScaleWithoutCompounding) {
         faces.body = FontFace{.file = (DEJAVU_DIR / "DejaVuSans.ttf").string()};
         faces.heading = FontFace{.file = (DEJAVU_DIR / "DejaVuSans-Bold.ttf").string()};
     }
-    ASSERT_FLOAT_EQ(ImGui::GetStyle().WindowPadding.x, BASE_SIZES.window_padding) << "the dark style changed";
+    ASSERT_FLOAT_EQ(ImGui::GetStyle().WindowPadding.x, BASE_SIZES.window_padding) << "the base style changed";
     UiScaler scaler{faces, ImGui::GetStyle()};
     EXPECT_EQ(scaler.scale(), std::nullopt);
     ImGuiIO& io = ImGui::GetIO();
@@ -191,15 +197,16 @@ TEST_P(UiScalerSteps, RebuildsFontsAndStyleForEachNewScaleWithoutCompounding) {
         // The atlas holds the two fonts of this scale only, and builds.
         ASSERT_EQ(font_configs().Size, 2);
         ASSERT_EQ(io.Fonts->Fonts.Size, 2);
-        EXPECT_FLOAT_EQ(font_configs()[0].SizePixels, (c.builtin ? 13.0F : 14.0F) * s);
-        EXPECT_FLOAT_EQ(font_configs()[1].SizePixels, (c.builtin ? 13.0F : 18.0F) * s);
-        EXPECT_FLOAT_EQ(ui_scale(), s);
+        const float body_size = c.builtin ? 13.0F : 14.0F;
+        EXPECT_FLOAT_EQ(font_configs()[0].SizePixels, whole_pixels(body_size, s));
+        EXPECT_FLOAT_EQ(font_configs()[1].SizePixels, whole_pixels(c.builtin ? 13.0F : 18.0F, s));
+        EXPECT_FLOAT_EQ(ui_scale(), whole_pixels(body_size, s) / body_size);
         unsigned char* pixels = nullptr;
         int width = 0;
         int height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         ASSERT_NE(pixels, nullptr);
-        EXPECT_FLOAT_EQ(loaded_size(*io.Fonts->Fonts[0]), (c.builtin ? 13.0F : 14.0F) * s);
+        EXPECT_FLOAT_EQ(loaded_size(*io.Fonts->Fonts[0]), whole_pixels(body_size, s));
 
         const ImGuiStyle& style = ImGui::GetStyle();
         EXPECT_FLOAT_EQ(style.WindowPadding.x, BASE_SIZES.window_padding * s);

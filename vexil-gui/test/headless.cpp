@@ -10,7 +10,7 @@ namespace vexil::gui::test {
 
 Harness::Context::Context() : context(ImGui::CreateContext()) {
     // As the window shell does.
-    ImGui::StyleColorsDark();
+    ImGui::GetStyle() = base_style();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
