@@ -8,8 +8,8 @@
 # 1. With a simulated mouse: the connect reads reach it, and closing the
 #    window through the window system ends the program with status 0.
 # 2. Without a mouse: while the window sits untouched, connection attempts
-#    (enumerations) keep coming, never closer than 2 seconds apart (judged by
-#    hidsim's own timestamps, so a slow machine cannot fail it).
+#    (enumerations) keep coming, spaced out rather than back to back
+#    (judged by hidsim's own timestamps, with room for a loaded machine).
 # 3. Logging: the -v count, or the filter from VEXIL_LOG in its place, and
 #    VEXIL_LOG_STYLE decide which transport and session lines reach
 #    standard error.
@@ -49,15 +49,18 @@ close_and_expect_success mouse
 
 # 2. No mouse: the HID context's enumeration and the first attempt come at
 # start, then one attempt every 2 s. Wait (generously) for three more, then
-# check their spacing on the log's monotonic clock: 2 s less a little for the
-# time between a frame's start and its enumeration.
+# check their spacing on the log's monotonic clock: no closer than 1.5 s, so
+# the window does not retry back to back. An attempt's enumeration comes
+# after its frame starts, later on a loaded machine (0.23 s was seen beside
+# two builds), so the exact 2 s is the headless tests' to check, on their
+# stepped clock.
 start empty ""
 wait_for enumerate 5 "$work/empty.log" 600 || fail "empty: attempts stopped coming"
 spacing=$(awk '$2 == "enumerate" { t[n++] = $1 } END {
     min = -1
     for (i = 2; i < n; i++) { d = (t[i] - t[i - 1]) / 1e9; if (min < 0 || d < min) min = d }
     printf "%.3f", min }' "$work/empty.log")
-awk -v s="$spacing" 'BEGIN { exit !(s >= 1.95) }' || fail "empty: attempts only $spacing s apart"
+awk -v s="$spacing" 'BEGIN { exit !(s >= 1.5) }' || fail "empty: attempts only $spacing s apart"
 close_and_expect_success empty
 
 # log_case <name> <options> <VAR=value or -> <text required or -> <text refused or ->
