@@ -99,7 +99,7 @@ struct OriginCase {
 
 class OverviewOrigin : public OverviewPage, public ::testing::WithParamInterface<OriginCase> {
 protected:
-    // A record of the test's own, as a probe proposes it, and the spec
+    // A record of the test's own, as a probe proposes it, and the DeviceSpec
     // viewing it: both live as long as the test.
     ModelRecord record = newcomer();
     DeviceSpec spec = device_spec_of(record);

@@ -427,7 +427,7 @@ struct ModelRecord {
 [[nodiscard]] DeviceSpec device_spec_of(const ModelRecord& record) noexcept;
 
 // Models a user added from probes: the records, and the specs viewing them.
-// Neither moves once built, so a spec stays valid while the set lives; hold
+// Neither moves once built, so a DeviceSpec stays valid while the set lives; hold
 // a set in a shared_ptr (see HidContext::set_added_models).
 class AddedModels {
 public:
