@@ -1,8 +1,9 @@
 # Shorter builds, applied to every target once the subdirectories have
 # defined them, so their CMakeLists stay as they are:
-# - each test program compiles as a few unity sources, so GoogleTest and the
-#   other heavy headers are parsed once per batch, not once per file, and
-#   at -O1 in optimised builds;
+# - each target of several sources (libraries, programs, test programs)
+#   compiles as a few unity sources, so the heavy headers are parsed and
+#   their templates instantiated once per batch, not once per file;
+# - a test program's own code compiles at -O1 in optimised builds;
 # - each target with more than one source precompiles the heavy third-party
 #   headers of the libraries it links (GoogleTest, nlohmann-json, CLI11,
 #   spdlog, fmt, Google Benchmark), or reuses the header another target of
@@ -13,7 +14,7 @@ if(VEXIL_FUZZ)
   return()
 endif()
 
-option(VEXIL_UNITY_TESTS "Compile each test program in unity batches" ON)
+option(VEXIL_UNITY_BUILD "Compile each target of several sources in unity batches" ON)
 option(VEXIL_PRECOMPILE_HEADERS "Precompile the heavy third-party headers" ON)
 
 # link item | headers it brings, in the order they are precompiled
@@ -25,9 +26,9 @@ set(vexil_heavy_headers
   "spdlog::spdlog|<spdlog/spdlog.h>"
   "fmt::fmt|<fmt/format.h>")
 
-# Test files whose file-local names (constants, case structs, fixtures)
-# clash with another test file's of the same program: each compiles on its
-# own rather than in a unity batch. Relative to the source folder.
+# Files that compile on their own rather than in a unity batch, relative to
+# the source folder. Test files whose file-local names (constants, case
+# structs, fixtures) clash with another test file's of the same program:
 set(vexil_unity_excluded
   vexil-hid/test/lighting_test.cpp       # BASILISK_V2, NOT_SUPPORTED, as in performance_test
   vexil-hid/test/power_test.cpp          # the same
@@ -37,7 +38,10 @@ set(vexil_unity_excluded
   vexil-gui/test/lighting_page_test.cpp  # LayoutCase, WIRELESS
   vexil-gui/test/power_page_test.cpp     # LayoutCase, SliderCase, ApplyCase, WIRELESS
   vexil-gui/test/choice_test.cpp         # FULL, TWO_ZONES, as in app_test and the page tests
-  vexil-cli/test/list_test.cpp)          # its fixture ListCommand hides the command's type
+  vexil-cli/test/list_test.cpp           # its fixture ListCommand hides the command's type
+  # The catalogue's table: the build's own tools (the metainfo's modaliases)
+  # link it from the library without hidapi, which a batch would pull in.
+  vexil-hid/src/catalogue.cpp)
 
 # vexil_targets_below(DIR OUT): the targets defined in DIR and below it.
 function(vexil_targets_below dir out)
@@ -63,7 +67,7 @@ function(vexil_speed_up target)
   list(FILTER sources INCLUDE REGEX "[.]cpp$")
   list(LENGTH sources units)
 
-  if(VEXIL_UNITY_TESTS AND "GTest::gtest" IN_LIST links)
+  if(VEXIL_UNITY_BUILD AND units GREATER 1)
     set(batched 0)
     set(alone 0)
     foreach(source IN LISTS sources)

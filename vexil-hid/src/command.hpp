@@ -15,6 +15,10 @@
 
 namespace vexil::command {
 
+// Arg 0 of the DPI, stage, brightness and effect requests: the stored
+// profile they read or change.
+constexpr std::uint8_t VARSTORE = 0x01;
+
 // What identifies one kind of request: class, command id and data size.
 struct Command {
     std::uint8_t command_class = 0;

@@ -9,6 +9,7 @@ namespace vexil {
 namespace {
 
 using command::Command;
+using command::VARSTORE;
 
 constexpr Command GET_BRIGHTNESS{0x0f, 0x84, 0x03};
 constexpr Command SET_BRIGHTNESS{0x0f, 0x04, 0x03};
@@ -16,8 +17,6 @@ constexpr Command SET_EFFECT_NO_COLOUR{0x0f, 0x02, 0x06};
 constexpr Command SET_EFFECT_WITH_COLOUR{0x0f, 0x02, 0x09};
 constexpr Command SET_EFFECT_TWO_COLOURS{0x0f, 0x02, 0x0c};
 constexpr Command SET_COLOUR_ROW{0x0f, 0x03, 0x0e};
-
-constexpr std::uint8_t VARSTORE = 0x01;
 
 // A static colour sent as a colour row: the custom mode to switch to, and
 // how many times the row repeats the colour.

@@ -9,6 +9,7 @@ namespace vexil {
 namespace {
 
 using command::Command;
+using command::VARSTORE;
 
 constexpr Command GET_DPI{0x04, 0x85, 0x07};
 constexpr Command SET_DPI{0x04, 0x05, 0x07};
@@ -16,9 +17,6 @@ constexpr Command GET_DPI_STAGES{0x04, 0x86, 0x26};
 constexpr Command SET_DPI_STAGES{0x04, 0x06, 0x26};
 constexpr Command GET_POLLING_RATE{0x00, 0x85, 0x01};
 constexpr Command SET_POLLING_RATE{0x00, 0x05, 0x01};
-
-// Arg 0 of the DPI and stage requests selects the stored profile.
-constexpr std::uint8_t VARSTORE = 0x01;
 
 // The widest range any sensor takes; values are clamped to it before sending.
 constexpr std::uint16_t DPI_FLOOR = 100;

@@ -29,7 +29,9 @@ constexpr int MAX_EXCHANGES_PER_READ = 3;
 constexpr auto LONGEST_EXCHANGE = exchange_timing::REREAD_DEADLINE;
 
 constexpr std::array<std::uint16_t, 3> USUAL_POLLING_RATES{125, 500, 1000};
-constexpr std::array STATIC_ONLY{EffectKind::Static};
+// A probed record offers the Static effect alone: nothing can be read to
+// tell which others a mouse takes.
+constexpr std::array PROBED_EFFECTS{EffectKind::Static};
 
 // The transaction ids the catalogue uses for one group, the most common
 // first (a tie: the lower id first).
@@ -276,7 +278,7 @@ void read_lighting(Prober& p, Findings& found) {
         }));
     for (const std::uint8_t id : ids) {
         for (const Zone& zone : catalogue_zones()) {
-            p.candidate().lighting = LightingCaps{std::span(&zone, 1), STATIC_ONLY, id};
+            p.candidate().lighting = LightingCaps{std::span(&zone, 1), PROBED_EFFECTS, id};
             auto brightness = p.timed([&] { return get_brightness(p.device(), zone); });
             if (brightness) {
                 found.zones.push_back(zone);
@@ -335,7 +337,7 @@ ModelRecord propose(const Findings& found, const HidDeviceEntry& entry, const Pr
     if (found.battery_id) record.battery = BatteryCaps{*found.battery_id};
     if (found.lighting_id) {
         ModelRecord::Lighting lighting{.zones = found.zones,
-                                       .effects = {STATIC_ONLY.begin(), STATIC_ONLY.end()},
+                                       .effects = {PROBED_EFFECTS.begin(), PROBED_EFFECTS.end()},
                                        .transaction_id = *found.lighting_id,
                                        .quirks = {}};
         if (like != nullptr && like->lighting) {
