@@ -54,16 +54,21 @@ function(vexil_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# vexil_speed_up(TARGET): unity batches for a test program, precompiled
-# headers for a target of several sources.
+# vexil_speed_up(TARGET): unity batches and precompiled headers for a
+# target of several sources; -O1 for a test program's own code.
 function(vexil_speed_up target)
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
     return()
   endif()
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(vendored_dir ${PROJECT_SOURCE_DIR}/third_party)
+  cmake_path(IS_PREFIX vendored_dir "${source_dir}" NORMALIZE vendored)
+  if(vendored)
+    return()  # the vendored libraries compile as their authors lay them out
+  endif()
   get_target_property(links ${target} LINK_LIBRARIES)
   get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
   list(FILTER sources INCLUDE REGEX "[.]cpp$")
   list(LENGTH sources units)
 
