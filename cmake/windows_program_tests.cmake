@@ -30,3 +30,6 @@ add_test(NAME vexil_windows_tray_e2e
 # its title: one at a time.
 set_tests_properties(vexil_windows_gui_e2e vexil_windows_tray_e2e PROPERTIES TIMEOUT 300
   RESOURCE_LOCK vexil_configurator_window)
+# The tray's mostly waits (two scheduled readings): a high cost makes a
+# parallel CTest start it first, the other tests beside it.
+set_tests_properties(vexil_windows_tray_e2e PROPERTIES COST 80)

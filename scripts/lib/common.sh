@@ -79,6 +79,24 @@ wine_environment() {
     export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 }
 
+# start_xvfb LOG_DIR: starts Xvfb on the first free display number, which
+# the server picks itself (so runs side by side never take the same one),
+# and exports DISPLAY; its pid is in $xvfb, its number and log in LOG_DIR.
+# Returns 1 when it did not start within 10 s.
+start_xvfb() {
+    mkdir -p "$1"
+    rm -f "$1/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$1/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$1/display" ] || { echo "Xvfb did not start: $(cat "$1/xvfb.log")" >&2; return 1; }
+    DISPLAY=:$(cat "$1/display")
+    export DISPLAY
+}
+
 # host_tool_close_window BUILD_DIR: prints the path of the helper that asks
 # a window, by its title, to close the way a window manager does
 # (vexil-gui/test/close_window.cpp). It runs on the build host, also for the
