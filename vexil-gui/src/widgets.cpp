@@ -83,6 +83,17 @@ int snap(int value, int min, int max, int step) {
     return std::max(snapped, min);
 }
 
+// Moves the cursor and grows the window's content to reach it, as ImGui up
+// to 1.88 did on every move: the gaps and rows move the cursor on without
+// an item, which would add a second spacing. ImGui 1.92 no longer grows
+// the content on a move and asserts at the window's end when the cursor
+// stands past it.
+void move_cursor(ImVec2 screen_pos) {
+    ImGui::SetCursorScreenPos(screen_pos);
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DC.CursorMaxPos = ImMax(window->DC.CursorMaxPos, screen_pos);
+}
+
 }  // namespace
 
 const WidgetRecord* WidgetRecorder::find(std::string_view label) const {
@@ -275,7 +286,7 @@ void gap(float points) {
     // spacing) makes the space exactly `points` more than without the gap.
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const float height = points * ui_scale();
-    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + height));
+    move_cursor(ImVec2(start.x, start.y + height));
     if (WidgetRecord* recorded = record({.kind = WidgetKind::Gap, .label = ""})) {
         recorded->min = start;
         recorded->max = ImVec2(start.x, start.y + height);
@@ -320,9 +331,7 @@ float radio_width(std::string_view label) {
 
 Row::Row(float height) : start_(ImGui::GetCursorScreenPos()), height_(height) {}
 
-Row::~Row() {
-    ImGui::SetCursorScreenPos(ImVec2(start_.x, start_.y + height_ + ImGui::GetStyle().ItemSpacing.y));
-}
+Row::~Row() { move_cursor(ImVec2(start_.x, start_.y + height_ + ImGui::GetStyle().ItemSpacing.y)); }
 
 void Row::next(float item_height) {
     if (!first_) {
@@ -330,7 +339,7 @@ void Row::next(float item_height) {
     }
     first_ = false;
     const float y = start_.y + std::floor((height_ - item_height) / 2.0F);
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, y));
+    move_cursor(ImVec2(ImGui::GetCursorScreenPos().x, y));
     // The row centres every widget itself; ImGui's own baseline shift for
     // text after a framed widget would move it off centre.
     ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0F;
@@ -340,7 +349,7 @@ void Row::next_at_right(float item_height, float item_width) {
     next(item_height);
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(std::max(cursor.x, right - item_width), cursor.y));
+    move_cursor(ImVec2(std::max(cursor.x, right - item_width), cursor.y));
 }
 
 void WrapRow::next(float item_width) {

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,9 +16,32 @@ namespace {
 
 constexpr std::size_t MAX_VERBOSE = 255;
 
+// Keeps "Usage: <name> ..." as the help's usage line on every CLI11: from
+// 2.5 it prints the name alone there.
+class UsageFormatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        std::string usage = CLI::Formatter::make_usage(app, name);
+        const std::string label = get_label("Usage") + ":";
+        if (const std::size_t at = usage.find(name);
+            !name.empty() && at != std::string::npos && usage.find(label) == std::string::npos) {
+            usage.insert(at, label + " ");
+        }
+        return usage;
+    }
+};
+
+void use_usage_formatter(CLI::App& command, const std::shared_ptr<CLI::Formatter>& formatter) {
+    command.formatter(formatter);
+    for (CLI::App* subcommand : command.get_subcommands([](CLI::App*) { return true; })) {
+        use_usage_formatter(*subcommand, formatter);
+    }
+}
+
 }  // namespace
 
 void parse_arguments(CLI::App& command, const std::vector<std::string>& arguments) {
+    use_usage_formatter(command, std::make_shared<UsageFormatter>());
     // CLI11 takes a vector in reverse and without the program's name.
     std::vector<std::string> reversed;
     if (!arguments.empty()) {
