@@ -301,6 +301,7 @@ std::expected<CommandLine, int> parse_command_line(const std::vector<std::string
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
+        program::use_help_formatter(app);
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
         return std::unexpected(program::finish_parse(app, e, out, err));

@@ -31,17 +31,19 @@ public:
     }
 };
 
-void use_usage_formatter(CLI::App& command, const std::shared_ptr<CLI::Formatter>& formatter) {
+void use_formatter(CLI::App& command, const std::shared_ptr<CLI::Formatter>& formatter) {
     command.formatter(formatter);
     for (CLI::App* subcommand : command.get_subcommands([](CLI::App*) { return true; })) {
-        use_usage_formatter(*subcommand, formatter);
+        use_formatter(*subcommand, formatter);
     }
 }
 
 }  // namespace
 
+void use_help_formatter(CLI::App& command) { use_formatter(command, std::make_shared<UsageFormatter>()); }
+
 void parse_arguments(CLI::App& command, const std::vector<std::string>& arguments) {
-    use_usage_formatter(command, std::make_shared<UsageFormatter>());
+    use_help_formatter(command);
     // CLI11 takes a vector in reverse and without the program's name.
     std::vector<std::string> reversed;
     if (!arguments.empty()) {

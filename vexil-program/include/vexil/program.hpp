@@ -167,7 +167,13 @@ private:
 
 // Parses `arguments` (the program's name first, as utf8_arguments gives
 // them) with `command`; throws CLI::ParseError as CLI::App::parse does.
+// Gives `command` the help formatter first (use_help_formatter).
 void parse_arguments(CLI::App& command, const std::vector<std::string>& arguments);
+
+// Gives `command` and its subcommands the programs' help formatter, which
+// keeps "Usage: <name> ..." as the usage line on every CLI11 (2.5 and later
+// print the name alone there).
+void use_help_formatter(CLI::App& command);
 
 // Ends a failed parse as CLI11 would: help, version or the usage error on
 // `out` or `err`, then 0 for help and version and USAGE_ERROR otherwise.
